@@ -1,0 +1,1 @@
+// Core routines of this folder are added here as they are built.

@@ -1,0 +1,132 @@
+#include "startup/startup_core.h"
+
+#include "model/run_state.h"
+#include "startup/edition_config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace tamsel::startup {
+
+QString edition_name_of(const QString& data_file_name)
+{
+    QString name = data_file_name;
+    name.remove(QStringLiteral(".dat"));
+    name.remove(QStringLiteral("pxi_"));
+    return name;
+}
+
+QString feedback_address_for(const QString& edition_name)
+{
+    return QStringLiteral("qc_") + edition_name + QLatin1Char('@') + edition_config::mail_domain();
+}
+
+namespace {
+
+constexpr qint64 kLongestLine = 4096;
+
+// One text line of a small edition file. nullopt at the end of the file or
+// when the line holds no text (a binary file).
+std::optional<QString> read_text_line(QFile& file)
+{
+    if (file.atEnd())
+        return std::nullopt;
+    QByteArray line = file.readLine(kLongestLine);
+    if (line.contains('\0'))
+        return std::nullopt;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(line);
+    if (utf8.hasError())
+        text = QString::fromLatin1(line);
+    return text;
+}
+
+}  // namespace
+
+QList<step_error> read_oem_file(const QString& path)
+{
+    QList<step_error> errors;
+    oem_info.is_oem = 0;
+    if (!QFileInfo(path).isFile())
+        return errors;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errors.append(step_error::of(error_code::file_not_found, path));
+        return errors;
+    }
+    if (auto line = read_text_line(file))
+        oem_info.oem_code = *line;
+    else
+        errors.append(step_error::of(error_code::bad_file_format, path + QStringLiteral(" line 1")));
+    if (auto line = read_text_line(file))
+        oem_info.oem_contact = *line;
+    else
+        errors.append(step_error::of(error_code::bad_file_format, path + QStringLiteral(" line 2")));
+    if (oem_info.oem_contact.trimmed().toUpper() != u"TAMSEL")
+        oem_info.is_oem = 1;
+    return errors;
+}
+
+void round_question_count()
+{
+    question_count = static_cast<int16>(question_count / 4 * 4);
+}
+
+void number_question_table()
+{
+    for (int k = 1; k <= kMaxQuestions; ++k) {
+        question_table[k].question_id = static_cast<int16>(k);
+        const int quiz = k % 4;
+        question_table[k].quiz_number = static_cast<int16>(quiz == 0 ? 4 : quiz);
+    }
+}
+
+int16 default_questions_to_ask()
+{
+    return static_cast<int16>(question_count / 4);
+}
+
+QString title_word()
+{
+    if (oem_info.is_oem == 1 && oem_info.oem_code.toUpper() == u"ZIDUZIR")
+        return QStringLiteral("Dorvix");
+    return {};
+}
+
+QString welcome_caption()
+{
+    return title_word() + QStringLiteral(" Practice Test for: ") + test_header.test_name;
+}
+
+feedback_link_state feedback_link(const settings_store& store, const QString& test_id)
+{
+    feedback_link_state state;
+    if (setting_number(read_setting(store, setting_key::num_times, test_id)) > 3) {
+        state.shown = true;
+        if (read_setting(store, setting_key::survey_done, test_id) == u"yes")
+            state.caption = QStringLiteral("Update Feedback");
+    }
+    return state;
+}
+
+probe_result write_probe(const QString& folder, error_log& log)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("file.wrt"));
+    if (QFileInfo::exists(path))
+        return probe_result::already_there;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        log.append(QStringLiteral("Welcome form load()"), QStringLiteral("Welcome"),
+                   step_error::of(error_code::file_not_written, path));
+    } else {
+        file.write("TEST\n");
+        file.close();
+    }
+    return QFileInfo::exists(path) ? probe_result::created : probe_result::failed;
+}
+
+}  // namespace tamsel::startup

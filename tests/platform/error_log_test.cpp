@@ -1,0 +1,49 @@
+#include "platform/error_log.h"
+#include "support/test_support.h"
+
+using namespace tamsel;
+
+namespace {
+
+const QDateTime kWhen(QDate(2026, 3, 7), QTime(14, 5, 9));
+
+TEST(ErrorLog, LineHasTheFixedFormat)
+{
+    EXPECT_EQ(error_log_line(kWhen, "show_quest()", "quest3", 53, "File not found"),
+              QStringLiteral("3/7/2026 2:05:09 PM - show_quest() - quest353 - File not found - "));
+    EXPECT_EQ(error_log_line(kWhen, "cmd_launch_sim()", "quest3", 53, "File not found", true),
+              QStringLiteral("3/7/2026 2:05:09 PM - cmd_launch_sim() - quest3 - 53 - File not found - "));
+    EXPECT_EQ(log_timestamp(QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0))),
+              QStringLiteral("12/31/2026 12:00:00 AM"));
+}
+
+TEST(ErrorLog, RunLogsAFailedStepAndGoesOn)
+{
+    tamsel::testing::work_folder work;
+    error_log log;
+    log.set_clock([] { return kWhen; });
+    int steps = 0;
+    log.run("Welcome form load()", "Welcome", [&]() -> step_result {
+        ++steps;
+        return step_error::of(error_code::file_not_found, "oemsplash.jpg");
+    });
+    log.run("Welcome form load()", "Welcome", [&]() -> step_result {
+        ++steps;
+        return std::nullopt;
+    });
+    EXPECT_EQ(steps, 2);
+    ASSERT_EQ(log.appended().size(), 1);
+    EXPECT_EQ(work.read("error.log"),
+              "3/7/2026 2:05:09 PM - Welcome form load() - Welcome53 - File not found: oemsplash.jpg - \n");
+}
+
+TEST(ErrorLog, AnUnwritableLogLosesTheLineButNotTheProgram)
+{
+    tamsel::testing::work_folder work;
+    work.write("error.log/inside", "a folder where the log should be");
+    error_log log;
+    log.append("p()", "s", step_error::of(error_code::bad_value));
+    EXPECT_EQ(log.appended().size(), 1);
+}
+
+}  // namespace
