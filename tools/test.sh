@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
-#   tools/test.sh            the normal build in build/
-#   BUILD_DIR=... tools/test.sh
+# Installs what is missing, builds everything and runs every test; then
+# builds the core (no windows) with the address and undefined-behaviour
+# sanitizers and runs the core tests again.
+#   tools/test.sh               both builds
+#   SANITIZE=0 tools/test.sh    the normal build only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-build_dir=${BUILD_DIR:-build}
 jobs=$(nproc)
-cmake -S . -B "$build_dir" -G Ninja ${CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$jobs"
-cd "$build_dir"
-ctest --output-on-failure -j "$jobs" --timeout 300
+
+cmake -S . -B build -G Ninja
+cmake --build build -j "$jobs"
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+if [ "${SANITIZE:-1}" != 0 ]; then
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DTAMSEL_SANITIZE=ON -DTAMSEL_BUILD_WINDOWS=OFF -DTAMSEL_BUILD_BENCH=OFF
+  cmake --build build-sanitize -j "$jobs"
+  (cd build-sanitize && ctest --output-on-failure -j "$jobs" --timeout 600)
+fi
