@@ -1,1 +1,0 @@
-// Core routines of this folder are added here as they are built.
