@@ -1,0 +1,53 @@
+#include "quiz/quiz_text.h"
+
+#include <cstdlib>
+
+namespace tamsel::quiz_text {
+
+QString standard_number(int value)
+{
+    return value < 0 ? QString::number(value) : QStringLiteral(" ") + QString::number(value);
+}
+
+QString standard_tenths(int tenths)
+{
+    if (tenths % 10 == 0)
+        return standard_number(tenths / 10);
+    const int magnitude = std::abs(tenths);
+    const int whole = magnitude / 10;
+    const QString text = (whole == 0 ? QString() : QString::number(whole)) + u'.'
+                         + QString::number(magnitude % 10);
+    return (tenths < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + text;
+}
+
+QString trim_blanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == u' ')
+        ++start;
+    while (end > start && text[end - 1] == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString slot_letter(int slot)
+{
+    if (slot < 1 || slot > 6)
+        return {};
+    return QString(QChar(u'A' + (slot - 1)));
+}
+
+bool contains_upper(const QString& haystack, const QString& needle)
+{
+    return haystack.toUpper().contains(needle.toUpper());
+}
+
+QString html_escaped(const QString& text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(u'\'', QStringLiteral("&#39;"));
+    return out;
+}
+
+}  // namespace tamsel::quiz_text

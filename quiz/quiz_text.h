@@ -1,0 +1,31 @@
+#pragma once
+// Small text rules shared by the question window's texts and pages.
+
+#include <QString>
+
+namespace tamsel::quiz_text {
+
+// A whole number as the program's standard conversion writes it: one leading
+// blank before a number that is not negative (" 5", " 0"), the sign otherwise
+// ("-5").
+QString standard_number(int value);
+
+// A number held in tenths (333 = 33.3) in the same standard form: a zero
+// decimal is dropped (" 50"), a value below 1 has no zero before the point
+// (" .7", "-.5").
+QString standard_tenths(int tenths);
+
+// Removes blanks (the space character only) at both ends, as the original's
+// trim did; tabs and line breaks stay.
+QString trim_blanks(const QString& text);
+
+// The letter of answer slot 1..6: "A".."F"; empty outside that range.
+QString slot_letter(int slot);
+
+// True when haystack holds needle, upper-cased on both sides.
+bool contains_upper(const QString& haystack, const QString& needle);
+
+// Escapes &, <, >, " and ' for a page.
+QString html_escaped(const QString& text);
+
+}  // namespace tamsel::quiz_text

@@ -1,0 +1,38 @@
+#pragma once
+// A quiz run on the fixture bank, in a temporary folder that is the current
+// directory, the program folder and (its "kv/") the data folder.
+
+#include "platform/error_log.h"
+#include "support/test_support.h"
+
+#include <QByteArray>
+#include <QString>
+#include <initializer_list>
+
+namespace tamsel::testing {
+
+class quiz_test : public shared_state_test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A run that asks the given entries in this order (stride 1 from 1).
+    void start_run(std::initializer_list<int> entries);
+    // The entry shown as current_question (shown order fixed, kind decided),
+    // without the page: what a show leaves for the grading.
+    void show_entry(int entry);
+
+    QString program_folder() const { return folder.path() + u'/'; }
+    // A result file of the program folder.
+    void write_program_file(const QString& name, const QByteArray& contents) const;
+    bool program_file_exists(const QString& name) const;
+
+    work_folder folder;
+    error_log log{QStringLiteral("error.log")};
+};
+
+// Golden page files: compares text with the file golden/<name>; with
+// TAMSEL_UPDATE_GOLDEN=1 in the environment rewrites the file instead.
+void expect_golden(const QString& name, const QString& text);
+
+}  // namespace tamsel::testing
