@@ -1,0 +1,76 @@
+#pragma once
+// The history report: one HTML file per user and test, a header line and one
+// line per completed run, newest first; and the plain-text summary that the
+// history mail sends.
+
+#include "platform/error_log.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace tamsel::finalscore {
+
+QString history_header(const QString& student_name, const QString& test_name);
+
+struct history_run {
+    int quiz_choice = 0;
+    QString question_set_mode;
+    int right = 0;
+    int total = 0;
+    QDateTime when;
+    QStringList category_texts;  // the results window's category result texts
+    QStringList category_names;
+};
+
+// The run's date as the report writes it: weekday, a blank, date and time
+// ("Sunday 12/13/2026 2:05:09 PM").
+QString history_date(const QDateTime& when);
+QString history_entry(const history_run& run);
+
+// Puts entry after the report's header line, before the older entries.
+// The report is replaced whole: a failed write leaves the old report as it
+// was and comes back as the error. work_path ("temp.hist") receives the
+// previous report, or a fresh header when there was none. A report without
+// any line gets a fresh header.
+step_result save_history(const QString& report_path, const QString& work_path, const QString& header,
+                         const QString& entry);
+
+}  // namespace tamsel::finalscore
+
+namespace tamsel::Module1 {
+
+inline constexpr auto kNoHistoryTitle = u"No History File";
+inline constexpr auto kNoHistoryMessage =
+    u"  You currently do not have a history file.  This can happen if you\r\n"
+    u" have not yet taken a practice test, or you do not have the correct name below.";
+inline constexpr auto kTooLongMessage =
+    u"Your message is longer than 1000 characters and cannot be launched in Outlook. Please use your web "
+    u"based email account or open Outlook and paste the message text into a new mail message by selecting "
+    u"Paste from the Edit menu.";
+inline constexpr auto kWebMailTitle = u"Web Based Email";
+inline constexpr auto kWebMailLaunchMessage =
+    u"We will now launch a web browser.  Please go to your email service provider and log into your email "
+    u"account.";
+inline constexpr auto kWebMailPasteMessage =
+    u"You will now have to create an email to your instructor. Click in the text area of your message and "
+    u"select the Paste option under the edit menu. This will paste your score into your email.  Make sure "
+    u"you have entered your instructors email address in the to field.  Click Send and you are finished!";
+
+struct history_mail {
+    QString subject;
+    QString summary;
+    bool web_way = false;       // clipboard and web mail instead of a mailto: link
+    bool too_long = false;      // warn first: over 1000 characters
+    QString mailto_url;         // the link for the mail client (mailto way only)
+};
+
+// The summary of a report's text (all its lines joined without separators)
+// and the way it is sent. A report that lacks the expected parts gives a
+// shorter summary, never an error.
+history_mail history_mail_summary(const QString& joined_report, const QString& mail_type);
+
+// "instructions.htm", one line.
+QString web_mail_instructions_html();
+
+}  // namespace tamsel::Module1

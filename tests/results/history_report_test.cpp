@@ -1,0 +1,124 @@
+#include "chooser/history_report.h"
+#include "support/test_support.h"
+
+#include <QFile>
+
+using namespace tamsel;
+using namespace tamsel::finalscore;
+
+namespace {
+
+QByteArray golden(const char* name)
+{
+    QFile f(QStringLiteral(RESULTS_DATA "/%1").arg(QString::fromUtf8(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing golden file");
+}
+
+history_run run_of(int choice, int right, int total, QDateTime when, bool categories = true)
+{
+    history_run run;
+    run.quiz_choice = choice;
+    run.question_set_mode = QStringLiteral("ALL");
+    run.right = right;
+    run.total = total;
+    run.when = when;
+    if (categories) {
+        run.category_texts = {QStringLiteral(" 75% (3/4)"), QStringLiteral("  0% (0/2)")};
+        run.category_names = {QStringLiteral("General"), QStringLiteral("CDE")};
+    }
+    return run;
+}
+
+class HistoryReport : public ::testing::Test {
+protected:
+    tamsel::testing::work_folder work;
+    const QString report = QStringLiteral("history.70123.BOB.htm");
+    const QString header = history_header(QStringLiteral("BOB"), QStringLiteral("ZENK - HP-UX Test #1"));
+};
+
+TEST_F(HistoryReport, EntryTitlesAndDate)
+{
+    const QDateTime when(QDate(2026, 12, 13), QTime(14, 5, 9));
+    EXPECT_EQ(history_date(when), QStringLiteral("Sunday 12/13/2026 2:05:09 PM"));
+    const QString b = history_entry(run_of(2, 7, 10, when));
+    EXPECT_TRUE(b.startsWith(QStringLiteral("<p><b> Quiz B - Results:</b><br> 70%&nbsp;&nbsp;(7/10)")));
+    EXPECT_TRUE(b.contains(QStringLiteral("<hr align=left width=70% size=15 NOSHADE COLOR=NAVY>")));
+    EXPECT_TRUE(b.contains(QStringLiteral("<tr><td  align=center> 75% (3/4)</td><td>General</td></tr>")));
+    for (int choice : {5, 6})
+        EXPECT_TRUE(history_entry(run_of(choice, 1, 2, when)).startsWith(QStringLiteral("<p><b> Final Exam - Results:")));
+    history_run retake = run_of(3, 1, 2, when);
+    retake.question_set_mode = QStringLiteral("IMMEDIATE_WRONG");
+    EXPECT_TRUE(history_entry(retake).startsWith(QStringLiteral("<p><b> Final Exam - Results:")));
+    EXPECT_FALSE(history_entry(run_of(1, 1, 2, when, false)).contains(QStringLiteral("<table")));
+}
+
+TEST_F(HistoryReport, OneAndThreeRunsMatchTheKeptFiles)
+{
+    ASSERT_FALSE(save_history(report, "temp.hist", header,
+                              history_entry(run_of(2, 7, 10, QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9))))));
+    EXPECT_EQ(work.read(report), golden("history_after_one_run.htm"));
+    EXPECT_EQ(work.read("temp.hist"), header.toUtf8() + "\r\n");
+
+    const QString other_header = history_header(QStringLiteral("SOMEONE ELSE"), QStringLiteral("Other"));
+    ASSERT_FALSE(save_history(report, "temp.hist", other_header,
+                              history_entry(run_of(6, 5, 10, QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0))))));
+    ASSERT_FALSE(save_history(report, "temp.hist", other_header,
+                              history_entry(run_of(1, 10, 10, QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)), false))));
+    EXPECT_EQ(work.read(report), golden("history_after_three_runs.htm"));
+}
+
+TEST_F(HistoryReport, AStaleWorkFileNeverReachesTheReport)
+{
+    work.write("temp.hist", "<html>another user's header</html>\r\nstale entry\r\n");
+    ASSERT_FALSE(save_history(report, "temp.hist", header, QStringLiteral("entry")));
+    EXPECT_EQ(work.read(report), header.toUtf8() + "\r\nentry\r\n");
+}
+
+TEST_F(HistoryReport, AFailedWriteKeepsTheOldReport)
+{
+    work.write(report, "old header\r\nold entry\r\n");
+    // The report's folder is a file: nothing can be written there.
+    work.write("blocked", "a file, not a folder");
+    const step_result failed = save_history(QStringLiteral("blocked/") + report, "temp.hist", header, "entry");
+    EXPECT_TRUE(failed.has_value());
+    EXPECT_EQ(work.read(report), "old header\r\nold entry\r\n");
+}
+
+TEST_F(HistoryReport, DamagedOrEmptyReports)
+{
+    const QByteArray damaged("\x00\x01garbage without line end", 26);
+    work.write(report, damaged);
+    ASSERT_FALSE(save_history(report, "temp.hist", header, QStringLiteral("new")));
+    EXPECT_EQ(work.read(report), damaged + "\r\nnew\r\n");
+
+    work.write(report, "");
+    ASSERT_FALSE(save_history(report, "temp.hist", header, QStringLiteral("new")));
+    EXPECT_EQ(work.read(report), header.toUtf8() + "\r\nnew\r\n");
+}
+
+TEST_F(HistoryReport, MailSummary)
+{
+    ASSERT_FALSE(save_history(report, "temp.hist", header,
+                              history_entry(run_of(2, 7, 10, QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9))))));
+    const QString joined = QString::fromUtf8(work.read(report)).remove(QStringLiteral("\r\n"));
+    const Module1::history_mail mail = Module1::history_mail_summary(joined, QStringLiteral("outlook"));
+    EXPECT_EQ(mail.subject, QStringLiteral(" History Report for BOB "));
+    EXPECT_EQ(mail.summary,
+              QStringLiteral(" History Report for BOB \r\nZENK - HP-UX Test #1\r\nBest Possible Result 100%\r\n\r\n"
+                             "\r\nQuiz B - Results:\r\n 70%  (7/10)  -  Date: Sunday 12/13/2026 2:05:09 PM\r\n"
+                             "Module Results:\r\n%\t\t\tExam Module\r\n\r\n"
+                             "75% (3/4)\tGeneral\r\n0% (0/2)\tCDE\r\n\r\nEnd of History Report"));
+    EXPECT_FALSE(mail.web_way);
+    EXPECT_TRUE(mail.mailto_url.startsWith(QStringLiteral("mailto:?subject= History Report for BOB &BODY=")));
+    EXPECT_TRUE(mail.mailto_url.contains(QStringLiteral("%0d%0a")));
+    EXPECT_TRUE(Module1::history_mail_summary(joined, QStringLiteral("web")).web_way);
+
+    const QString long_report = joined + joined.mid(joined.indexOf(QStringLiteral("<p><b>"))).repeated(10);
+    const Module1::history_mail long_mail = Module1::history_mail_summary(long_report, QStringLiteral("outlook"));
+    EXPECT_TRUE(long_mail.too_long);
+    EXPECT_TRUE(long_mail.web_way);
+    EXPECT_TRUE(Module1::history_mail_summary(QStringLiteral("not a report"), QStringLiteral("outlook"))
+                    .summary.endsWith(QStringLiteral("End of History Report")));
+}
+
+}  // namespace
