@@ -1,0 +1,37 @@
+#pragma once
+// The user's name and the names of the files kept per user and test in the
+// current directory. Every reader, writer and delete of these files builds
+// the name here, so that they always agree.
+//
+// The name part is made safe before it goes into a file name: the name box
+// can hold any text (the history reset uses it as typed), and "../x" or "/"
+// must never reach a path. A name cleaned by clean_student_name passes
+// through unchanged.
+
+#include <QString>
+
+namespace tamsel::user_files {
+
+// The user name as a quiz start keeps it: upper case; "STUDENT" when empty
+// or all blanks; then every character but blank, "0".."9" and "A".."Z"
+// replaced by a blank, in place (leading and trailing blanks stay, so
+// "a.b c!" becomes "A B C " and "***" three blanks).
+QString clean_student_name(const QString& typed);
+
+// Upper case, and every character but blank, digit and A..Z a blank. The
+// identity on cleaned names.
+QString file_safe_name(const QString& student_name);
+
+// Results flags file: test id, ".", name, ".results" ("70123.STUDENT.results").
+// The name keeps its blanks.
+QString results_file_name(const QString& test_id, const QString& student_name);
+
+// Category-quiz file: test id, ".", name, ".categ.results"
+// ("70123.BOB.categ.results"). The name keeps its blanks.
+QString categ_results_file_name(const QString& test_id, const QString& student_name);
+
+// History report: "history.", test id, ".", the name trimmed, ".htm"
+// ("history.70123.BOB.htm").
+QString history_file_name(const QString& test_id, const QString& student_name);
+
+}  // namespace tamsel::user_files

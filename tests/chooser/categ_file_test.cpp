@@ -1,0 +1,154 @@
+#include "chooser/categ_file.h"
+#include "chooser_test_support.h"
+
+#include <QFile>
+
+using namespace tamsel;
+using namespace tamsel::pick_a_quiz;
+using tamsel::testing::make_plain_bank;
+
+namespace {
+
+const QString kFile = QStringLiteral("70123.BOB.categ.results");
+
+class CategFile : public tamsel::testing::chooser_test {
+protected:
+    void SetUp() override
+    {
+        chooser_test::SetUp();
+        QStringList names;
+        for (int c = 1; c <= 12; ++c)
+            names << QStringLiteral("Category %1").arg(c);
+        make_plain_bank(240, names, [](int i) { return i % 12 + 1; });
+        program.student_name = QStringLiteral("BOB");
+    }
+
+    void use_fixture(const QString& name)
+    {
+        QFile source(QStringLiteral(CHOOSER_TEST_DATA "/") + name);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();
+        folder.write(kFile, source.readAll());
+    }
+
+    std::vector<int> positions() const
+    {
+        std::vector<int> ids;
+        for (int k = 1; k <= quiz_run.questions_to_ask; ++k)
+            ids.push_back(quiz_run.ask_order[k]);
+        return ids;
+    }
+};
+
+TEST_F(CategFile, WrittenByteForByteAndReadBack)
+{
+    category_table.chosen[1] = -1;
+    category_table.chosen[3] = -1;
+    category_table.chosen[12] = -1;
+    category_table.chosen[13] = -1;  // beyond the bank's categories: not written
+    quiz_run.missed_count = 2;
+    quiz_run.missed_list[1] = 17;
+    quiz_run.missed_list[2] = 230;
+    quiz_run.missed_list[3] = 99;  // past the count: not written
+    ASSERT_FALSE(finalscore::save_categ_results().has_value());
+    EXPECT_EQ(folder.read(kFile), QByteArray("True\r\n 1, 3, 12;\r\n 2\r\n 17\r\n 230\r\n"));
+
+    category_table = {};
+    quiz_run = {};
+    category_table.count = 12;
+    category_table.listed[5] = -1;
+    const categ_read_result read = read_categ_results();
+    EXPECT_EQ(read.status, categ_file_status::loaded);
+    EXPECT_EQ(category_table.category_mode, -1);
+    for (int c = 1; c <= 12; ++c) {
+        SCOPED_TRACE(c);
+        const bool named = c == 1 || c == 3 || c == 12;
+        EXPECT_EQ(category_table.chosen[c], named ? -1 : 0);
+        EXPECT_EQ(category_table.listed[c], named || c == 5 ? -1 : 0);
+    }
+    EXPECT_EQ(positions(), (std::vector<int>{17, 230}));
+    EXPECT_EQ(quiz_run.quiz_start, 1);
+    EXPECT_EQ(quiz_run.quiz_stride, 1);
+}
+
+TEST_F(CategFile, NoCategoryAndNoMissedQuestion)
+{
+    category_table.count = 12;
+    quiz_run.missed_count = 0;
+    ASSERT_FALSE(finalscore::save_categ_results().has_value());
+    EXPECT_EQ(folder.read(kFile), QByteArray("True\r\n;\r\n 0\r\n"));
+    EXPECT_EQ(read_categ_results().status, categ_file_status::no_positions);
+    EXPECT_EQ(category_table.category_mode, 0);
+}
+
+TEST_F(CategFile, AWriteThatFailsIsReported)
+{
+    QDir().mkdir(folder.file(kFile));
+    const step_result failed = finalscore::save_categ_results();
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->number, static_cast<int>(error_code::file_not_written));
+}
+
+TEST_F(CategFile, DamagedFilesStayWithinBoundsAndChangeNothingUnlessUsable)
+{
+    const struct {
+        const char* fixture;
+        categ_file_status status;
+        std::vector<int> ids;
+        std::vector<int> chosen;
+    } cases[] = {
+        {"categ_missing_true.results", categ_file_status::unusable, {}, {}},
+        {"categ_category_out_of_range.results", categ_file_status::unusable, {}, {}},
+        {"categ_letters_in_count.results", categ_file_status::unusable, {}, {}},
+        {"categ_no_semicolon_no_count.results", categ_file_status::unusable, {}, {}},
+        {"categ_missed_count_zero.results", categ_file_status::no_positions, {}, {}},
+        {"categ_ids_beyond_bank.results", categ_file_status::loaded, {17, 230}, {1}},
+        {"categ_letters_in_ids.results", categ_file_status::loaded, {17}, {1}},
+        {"categ_more_ids_than_count.results", categ_file_status::loaded, {17}, {1}},
+        {"categ_no_line_end.results", categ_file_status::loaded, {17, 230}, {1, 2}},
+        {"categ_written_by_write_statement.results", categ_file_status::loaded, {5}, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        category_table.category_mode = 0;
+        category_table.chosen = {};
+        quiz_run.ask_order = {};
+        quiz_run.questions_to_ask = 60;
+        quiz_run.quiz_start = 2;
+        quiz_run.quiz_stride = 4;
+        use_fixture(QString::fromLatin1(c.fixture));
+
+        const categ_read_result read = read_categ_results();
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.problem.isEmpty(), c.status != categ_file_status::unusable);
+        std::vector<int> chosen;
+        for (int i = 0; i <= kMaxCategories; ++i)
+            if (category_table.chosen[i] == -1)
+                chosen.push_back(i);
+        EXPECT_EQ(chosen, c.chosen);
+        if (c.status == categ_file_status::loaded) {
+            EXPECT_EQ(category_table.category_mode, -1);
+            EXPECT_EQ(positions(), c.ids);
+            EXPECT_EQ(quiz_run.missed_count, quiz_run.questions_to_ask);
+        } else {
+            EXPECT_EQ(category_table.category_mode, 0);
+            EXPECT_EQ(quiz_run.questions_to_ask, 60);
+            EXPECT_EQ(quiz_run.quiz_stride, 4);
+            EXPECT_EQ(quiz_run.ask_order[1], 0);
+        }
+    }
+}
+
+TEST_F(CategFile, MoreIdsThanFitAreCutAt2000)
+{
+    make_plain_bank(2000);
+    QByteArray text = "True\r\n 1;\r\n 3000\r\n";
+    for (int i = 1; i <= 2600; ++i)
+        text += " " + QByteArray::number((i - 1) % 2000 + 1) + "\r\n";
+    folder.write(kFile, text);
+    EXPECT_EQ(read_categ_results().status, categ_file_status::loaded);
+    EXPECT_EQ(quiz_run.questions_to_ask, 2000);
+    EXPECT_EQ(quiz_run.ask_order[2000], 2000);
+    EXPECT_EQ(quiz_run.ask_order[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+#include "chooser/categ_file.h"
+#include "chooser/quiz_start.h"
+#include "chooser/user_files.h"
+#include "chooser_test_support.h"
+
+#include <algorithm>
+#include <set>
+
+using namespace tamsel;
+using namespace tamsel::pick_a_quiz;
+using tamsel::testing::asked_entries;
+using tamsel::testing::every_nth;
+using tamsel::testing::make_plain_bank;
+using tamsel::testing::pinned_random;
+
+namespace {
+
+// Flags " f, i" lines for the results flags file, ids in `flagged` set to 1.
+QByteArray results_file(const std::set<int>& flagged)
+{
+    QByteArray text;
+    for (int i = 1; i <= 2000; ++i)
+        text += " " + QByteArray::number(flagged.count(i) ? 1 : 0) + ", " + QByteArray::number(i) + "\r\n";
+    return text;
+}
+
+std::set<int> flagged_entries()
+{
+    std::set<int> flagged;
+    for (int i = 1; i <= 2000; ++i)
+        if (quiz_run.result_flags[i] == u"1")
+            flagged.insert(i);
+    return flagged;
+}
+
+class QuizStart : public tamsel::testing::chooser_test {
+protected:
+    chooser_choices choose(int option, const QString& count)
+    {
+        chooser_choices c;
+        c.which_quiz = option;
+        c.count_text = count;
+        c.student_name = QStringLiteral("bob");
+        c.random_questions = false;
+        return c;
+    }
+};
+
+TEST_F(QuizStart, OrderOfAnOrdinaryRun)
+{
+    const struct {
+        const char* name;
+        int bank;
+        int option;
+        const char* count;
+        std::vector<double> draws;  // empty: bank order
+        std::vector<int> asked;
+    } cases[] = {
+        {"Quiz B, count 10", 48, 2, "10", {}, every_nth(2, 4, 10)},
+        {"Quiz D, whole quiz", 48, 4, "12", {}, every_nth(4, 4, 12)},
+        {"Ask ALL, full count", 20, 5, "20", {}, every_nth(1, 1, 20)},
+        {"Ask ALL, smaller count", 20, 5, "5", {}, every_nth(1, 1, 5)},
+        {"Final Exam, smaller count, random", 20, 6, "5", {0.5, 0.0, 0.99, 0.25, 0.75}, {2, 11, 20, 6, 16}},
+        {"Quiz A, random", 20, 1, "5", {0.99, 0.0, 0.5, 0.2, 0.4}, {5, 13, 1, 17, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_shared_state();
+        make_plain_bank(c.bank);
+        chooser_choices choices = choose(c.option, QString::fromLatin1(c.count));
+        choices.random_questions = !c.draws.empty();
+        auto s = services(c.draws.empty() ? random_source{} : pinned_random(c.draws));
+        const start_outcome outcome = command1_click(choices, s);
+        EXPECT_EQ(outcome.action, start_action::show_first_question);
+        EXPECT_EQ(settings.question_set_mode, QStringLiteral("ALL"));
+        EXPECT_EQ(asked_entries(), c.asked);
+        EXPECT_EQ(quiz_run.current_position, 0);
+        EXPECT_EQ(quiz_run.current_entry, 0);
+    }
+}
+
+TEST_F(QuizStart, StateSetFromTheChoices)
+{
+    make_plain_bank(48);
+    question_table[7].typed_answer = QStringLiteral("old");
+    category_table.asked_counts[100] = 3;
+    category_table.asked_counts[101] = 3;
+    quiz_run.right_count = 9;
+    chooser_choices choices = choose(3, "4");
+    choices.timed_quiz = true;
+    choices.minutes_text = QStringLiteral("45");
+    choices.answer_when_right = true;
+    choices.answer_when_wrong = false;
+    choices.random_answers = false;
+    choices.show_answer_count = false;
+    choices.embed_media_player = true;
+    choices.show_category_names = false;
+    choices.back_button = false;
+    choices.live_scoring = false;
+    auto s = services();
+    command1_click(choices, s);
+
+    EXPECT_EQ(quiz_run.quiz_choice, 3);
+    EXPECT_EQ(quiz_run.quiz_start, 3);
+    EXPECT_EQ(quiz_run.quiz_stride, 4);
+    EXPECT_EQ(quiz_run.questions_to_ask, 4);
+    EXPECT_EQ(quiz_run.timed_quiz, 1);
+    EXPECT_EQ(quiz_run.time_limit_minutes, 45);
+    EXPECT_EQ(quiz_run.quiz_start_time, QDateTime(QDate(2024, 5, 6), QTime(10, 30)));
+    EXPECT_EQ(quiz_run.show_answer_when_right, 1);
+    EXPECT_EQ(quiz_run.show_answer_when_wrong, 0);
+    EXPECT_EQ(quiz_run.random_question_order, 0);
+    EXPECT_EQ(quiz_run.random_answer_order, 0);
+    EXPECT_EQ(quiz_run.show_answer_count, 0);
+    EXPECT_EQ(settings.embed_media_player, 1);
+    EXPECT_EQ(settings.show_category_names, 0);
+    EXPECT_EQ(quiz_run.back_button_enabled, 0);
+    EXPECT_EQ(quiz_run.live_scoring, 0);
+    EXPECT_EQ(quiz_run.ask_saved_wrong, 99);
+    EXPECT_EQ(quiz_run.right_count, 0);
+    EXPECT_TRUE(question_table[7].typed_answer.isEmpty());
+    EXPECT_EQ(category_table.asked_counts[100], 0);
+    EXPECT_EQ(category_table.asked_counts[101], 3);
+    // Entries 1 .. stride x count are "not yet answered", and so are the
+    // entries asked.
+    EXPECT_EQ(question_table[16].answer_state, kStateNotAnswered);
+    EXPECT_EQ(question_table[17].answer_state, 0);
+}
+
+TEST_F(QuizStart, CountAndMinutesTextsOutOfRangeKeepTheValueBefore)
+{
+    const struct {
+        const char* text;
+        int count;    // previous count 12
+        int minutes;  // previous minutes 45
+    } cases[] = {
+        {"7", 7, 7},        {" 7 ", 7, 7},     {"2.5", 2, 2},   {"3.5", 4, 4},     {"abc", 12, 45},
+        {"", 12, 45},       {"12abc", 12, 45}, {"0", 12, 1},    {"-5", 12, 1},     {"3000", 12, 3000},
+        {"99999", 12, 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        reset_shared_state();
+        make_plain_bank(48);
+        quiz_run.time_limit_minutes = 45;
+        chooser_choices choices = choose(1, QString::fromLatin1(c.text));
+        choices.minutes_text = QString::fromLatin1(c.text);
+        auto s = services();
+        command1_click(choices, s);
+        EXPECT_EQ(quiz_run.questions_to_ask, c.count);
+        EXPECT_EQ(quiz_run.time_limit_minutes, c.minutes);
+    }
+    // No value before: at least one minute.
+    reset_shared_state();
+    make_plain_bank(48);
+    chooser_choices choices = choose(1, "3");
+    choices.minutes_text = QStringLiteral("soon");
+    auto s = services();
+    command1_click(choices, s);
+    EXPECT_EQ(quiz_run.time_limit_minutes, 1);
+}
+
+TEST_F(QuizStart, UserNameIsCleanedSavedAndNamesTheFiles)
+{
+    const struct {
+        QString typed;
+        QString name;
+    } cases[] = {
+        {QStringLiteral("a.b c!"), QStringLiteral("A B C ")},
+        {QStringLiteral("***"), QStringLiteral("   ")},
+        {QString(), QStringLiteral("STUDENT")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        reset_shared_state();
+        make_plain_bank(20);
+        folder.write(user_files::results_file_name("70123", c.name), results_file({6}));
+        chooser_choices choices = choose(1, "1");
+        choices.student_name = c.typed;
+        auto s = services();
+        command1_click(choices, s);
+        EXPECT_EQ(program.student_name, c.name);
+        EXPECT_EQ(read_setting(store, setting_key::studentname), c.name);
+        // The flags of that user's file were read.
+        EXPECT_EQ(flagged_entries(), (std::set<int>{1, 6}));
+    }
+}
+
+TEST_F(QuizStart, SavedWrongAsksTheFlaggedQuestionsOfTheQuizOrAnOrdinaryRun)
+{
+    const struct {
+        const char* name;
+        std::set<int> flagged;
+        bool random;
+        const char* mode;
+        std::vector<int> asked;
+    } cases[] = {
+        {"flags in Quiz B", {3, 6, 10, 30}, false, "SAVED_WRONG", {6, 10, 30}},
+        {"flags in Quiz B, random order does not shuffle", {3, 6, 10, 30}, true, "SAVED_WRONG", {6, 10, 30}},
+        {"no flag in Quiz B", {1, 3}, false, "ALL", every_nth(2, 4, 12)},
+        {"no file", {}, false, "ALL", every_nth(2, 4, 12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_shared_state();
+        make_plain_bank(48);
+        QFile::remove(QStringLiteral("70123.BOB.results"));
+        if (!c.flagged.empty())
+            folder.write(QStringLiteral("70123.BOB.results"), results_file(c.flagged));
+        chooser_choices choices = choose(2, "12");
+        choices.ask_wrong = true;
+        choices.random_questions = c.random;
+        auto s = services(pinned_random({0.7, 0.1, 0.4}));
+        const start_outcome outcome = command1_click(choices, s);
+        EXPECT_EQ(outcome.action, start_action::show_first_question);
+        EXPECT_TRUE(outcome.message.isEmpty());
+        EXPECT_EQ(settings.question_set_mode, QString::fromLatin1(c.mode));
+        EXPECT_EQ(asked_entries(), c.asked);
+    }
+}
+
+TEST_F(QuizStart, RetakeKeepsTheMissedQuestionsOfTheRetakenQuiz)
+{
+    const struct {
+        const char* name;
+        int quiz_choice;
+        std::vector<int> asked;
+    } cases[] = {
+        {"Quiz C", 3, {3, 7, 11}},
+        {"Quiz A", 1, {5}},
+        {"Final Exam", 6, {3, 5, 7, 12, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_shared_state();
+        make_plain_bank(40);
+        quiz_run.quiz_choice = static_cast<int16>(c.quiz_choice);
+        quiz_run.retake_request = static_cast<int16>(c.quiz_choice);
+        const int missed[] = {3, 5, 7, 12, 11, 2500, 0};
+        quiz_run.missed_count = 7;
+        for (int k = 0; k < 7; ++k)
+            quiz_run.missed_list[k + 1] = static_cast<int16>(missed[k]);
+        chooser_choices choices = choose(1, "10");
+        choices.random_questions = true;
+        auto s = services(pinned_random({0.9}));
+        const std::optional<start_outcome> outcome = retake_on_load(choices, s);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->action, start_action::show_first_question);
+        EXPECT_EQ(choices.which_quiz, c.quiz_choice);
+        EXPECT_TRUE(choices.ask_wrong);
+        EXPECT_EQ(settings.question_set_mode, QStringLiteral("IMMEDIATE_WRONG"));
+        EXPECT_EQ(asked_entries(), c.asked);
+        EXPECT_EQ(quiz_run.missed_count, 0);
+        EXPECT_EQ(quiz_run.retake_missed, 1);
+        EXPECT_EQ(quiz_run.retake_request, 0);
+    }
+}
+
+TEST_F(QuizStart, RetakeWithNothingMissedShowsTheMessage)
+{
+    make_plain_bank(40);
+    quiz_run.quiz_choice = 2;
+    quiz_run.retake_request = 2;
+    chooser_choices choices = choose(1, "10");
+    auto s = services();
+    const std::optional<start_outcome> outcome = retake_on_load(choices, s);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->action, start_action::no_wrong_questions);
+    EXPECT_EQ(outcome->message, QStringLiteral("You did not get any wrong."));
+
+    quiz_run.retake_request = 0;
+    EXPECT_FALSE(retake_on_load(choices, s).has_value());
+    EXPECT_EQ(quiz_run.retake_missed, 0);
+}
+
+TEST_F(QuizStart, CategoryStartAsksTheChosenCategoriesWithCategoryZeroAsOne)
+{
+    make_plain_bank(12, {"Alpha", "Beta", "Gamma"}, [](int i) { return i % 3; });
+    chooser_choices choices = choose(2, "3");
+    choices.ask_wrong = true;
+    auto s = services();
+    const start_outcome outcome = cmd_start_cat_quiz_click(choices, {" alpha "}, s);
+    EXPECT_EQ(outcome.action, start_action::show_first_question);
+    EXPECT_EQ(choices.which_quiz, 5);
+    EXPECT_EQ(choices.count_text, QStringLiteral("12"));
+    EXPECT_FALSE(choices.ask_wrong);
+    EXPECT_EQ(category_table.category_mode, -1);
+    EXPECT_EQ(settings.question_set_mode, QStringLiteral("CATEGORIES"));
+    EXPECT_EQ(asked_entries(), (std::vector<int>{1, 3, 4, 6, 7, 9, 10, 12}));
+
+    // Random order shuffles among the chosen questions only.
+    reset_shared_state();
+    make_plain_bank(12, {"Alpha", "Beta", "Gamma"}, [](int i) { return i % 3; });
+    choices = choose(1, "3");
+    choices.random_questions = true;
+    auto r = services(pinned_random({0.99, 0.5, 0.0}));
+    cmd_start_cat_quiz_click(choices, {"Beta"}, r);
+    std::vector<int> asked = asked_entries();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<int>{2, 5, 8, 11}));
+}
+
+TEST_F(QuizStart, CategoryStartWithAnEmptyListIsRefused)
+{
+    make_plain_bank(12);
+    category_table.chosen[2] = -1;
+    category_table.chosen[60] = -1;
+    chooser_choices choices = choose(2, "3");
+    choices.ask_wrong = true;
+    auto s = services();
+    const start_outcome outcome = cmd_start_cat_quiz_click(choices, {}, s);
+    EXPECT_EQ(outcome.action, start_action::refused);
+    EXPECT_EQ(outcome.message, QStringLiteral("You must select at least one category"));
+    EXPECT_EQ(category_table.category_mode, -1);
+    EXPECT_EQ(category_table.chosen[2], 0);
+    EXPECT_EQ(category_table.chosen[60], -1);
+    EXPECT_EQ(choices.which_quiz, 5);
+    EXPECT_FALSE(choices.ask_wrong);
+    EXPECT_TRUE(settings.question_set_mode.isEmpty());  // nothing was started
+    EXPECT_TRUE(program.student_name.isEmpty());
+}
+
+TEST_F(QuizStart, CategoryFileRunAsksItsMissedQuestionsInOrder)
+{
+    QStringList names;
+    for (int c = 1; c <= 12; ++c)
+        names << QStringLiteral("C%1").arg(c);
+    make_plain_bank(240, names, [](int i) { return i % 12 + 1; });
+    folder.write(QStringLiteral("70123.BOB.categ.results"), "True\r\n 1, 3, 12;\r\n 2\r\n 17\r\n 230\r\n");
+    folder.write(QStringLiteral("70123.BOB.results"), results_file({8, 230}));
+    chooser_choices choices = choose(2, "60");
+    choices.ask_wrong = true;
+    auto s = services();
+    const start_outcome outcome = command1_click(choices, s);
+    EXPECT_EQ(outcome.action, start_action::show_first_question);
+    EXPECT_EQ(settings.question_set_mode, QStringLiteral("CATEG_WRONG"));
+    EXPECT_EQ(category_table.category_mode, -1);
+    EXPECT_EQ(asked_entries(), (std::vector<int>{17, 230}));
+    // The saved flags of questions not asked stay as they were.
+    EXPECT_EQ(flagged_entries(), (std::set<int>{8, 17, 230}));
+}
+
+TEST_F(QuizStart, ARandomQuizNeverDrawsAnEntryPastTheBank)
+{
+    // 229 questions: 57 per quiz. Quiz D's 58th index would be entry 232.
+    for (int option : {4, 1}) {
+        SCOPED_TRACE(option);
+        reset_shared_state();
+        make_plain_bank(229);
+        quiz_run.questions_to_ask = 57;
+        chooser_choices choices = choose(option, "57");
+        choices.random_questions = true;
+        auto s = services(pinned_random({0.9999, 0.999, 0.5}));
+        command1_click(choices, s);
+        const std::vector<int> asked = asked_entries();
+        ASSERT_EQ(asked.size(), 57u);
+        const std::set<int> distinct(asked.begin(), asked.end());
+        EXPECT_EQ(distinct.size(), 57u);
+        for (int entry : asked) {
+            EXPECT_GE(entry, 1);
+            EXPECT_LE(entry, 229);
+            EXPECT_EQ((entry - option) % 4, 0);
+        }
+        if (option == 1) {
+            EXPECT_TRUE(distinct.count(229));  // Quiz A's 58th question can still be drawn
+        }
+    }
+}
+
+TEST_F(QuizStart, OnlyTheQuestionsAskedStartAsNotAnsweredRight)
+{
+    struct setup {
+        const char* name;
+        std::function<start_outcome(chooser_choices&, start_services&)> start;
+        int option;
+        const char* count;
+        bool ask_wrong;
+        bool random;
+        std::set<int> saved;  // flags in the results flags file
+    };
+    const setup cases[] = {
+        {"random part of all questions", &command1_click, 5, "5", false, true, {19}},
+        {"categories", [](chooser_choices& c, start_services& s) { return cmd_start_cat_quiz_click(c, {"Beta"}, s); },
+         5, "20", false, false, {19}},
+        {"saved wrong", &command1_click, 2, "5", true, false, {6, 10, 19}},
+        {"retake", [](chooser_choices& c, start_services& s) { return *retake_on_load(c, s); }, 1, "5", false, false,
+         {19}},
+        {"category file", &command1_click, 1, "5", true, false, {19}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_shared_state();
+        make_plain_bank(20, {"Alpha", "Beta"}, [](int i) { return i <= 10 ? 1 : 2; });
+        QFile::remove(QStringLiteral("70123.BOB.categ.results"));
+        folder.write(QStringLiteral("70123.BOB.results"), results_file(c.saved));
+        if (std::string(c.name) == "retake") {
+            quiz_run.retake_request = 5;
+            quiz_run.quiz_choice = 5;
+            quiz_run.missed_count = 2;
+            quiz_run.missed_list[1] = 14;
+            quiz_run.missed_list[2] = 3;
+        }
+        if (std::string(c.name) == "category file")
+            folder.write(QStringLiteral("70123.BOB.categ.results"), "True\r\n 2;\r\n 2\r\n 12\r\n 8\r\n");
+        chooser_choices choices = choose(c.option, QString::fromLatin1(c.count));
+        choices.ask_wrong = c.ask_wrong;
+        choices.random_questions = c.random;
+        auto s = services(pinned_random({0.95, 0.6, 0.3}));
+        c.start(choices, s);
+
+        const std::vector<int> asked = asked_entries();
+        ASSERT_FALSE(asked.empty());
+        std::set<int> expected(asked.begin(), asked.end());
+        expected.insert(c.saved.begin(), c.saved.end());
+        EXPECT_EQ(flagged_entries(), expected);
+        for (int entry : asked)
+            EXPECT_EQ(question_table[entry].answer_state, kStateNotAnswered);
+    }
+}
+
+TEST_F(QuizStart, ACategoryFileWithoutPositionsCountsAsAbsent)
+{
+    const struct {
+        const char* name;
+        QByteArray categ_file;
+        std::set<int> saved;
+        const char* mode;
+        std::vector<int> asked;
+        int log_lines;
+    } cases[] = {
+        {"missed count 0, flags saved", "True\r\n 1;\r\n 0\r\n", {6, 10}, "SAVED_WRONG", {6, 10}, 0},
+        {"missed count 0, no flags", "True\r\n 1;\r\n 0\r\n", {}, "ALL", every_nth(2, 4, 5), 0},
+        {"ids beyond the bank", "True\r\n 1;\r\n 2\r\n 900\r\n 901\r\n", {6}, "SAVED_WRONG", {6}, 0},
+        {"damaged", "Maybe\r\n 1;\r\n 1\r\n 3\r\n", {}, "ALL", every_nth(2, 4, 5), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_shared_state();
+        make_plain_bank(20);
+        error_log case_log(folder.file(QStringLiteral("case.log")));
+        folder.write(QStringLiteral("70123.BOB.categ.results"), c.categ_file);
+        folder.write(QStringLiteral("70123.BOB.results"), results_file(c.saved));
+        chooser_choices choices = choose(2, "5");
+        choices.ask_wrong = true;
+        start_services s{store, case_log, {}, {}, compiled_bank_finder()};
+        const start_outcome outcome = command1_click(choices, s);
+        EXPECT_EQ(outcome.action, start_action::show_first_question);
+        EXPECT_EQ(settings.question_set_mode, QString::fromLatin1(c.mode));
+        EXPECT_EQ(category_table.category_mode, 0);
+        EXPECT_EQ(asked_entries(), c.asked);
+        EXPECT_EQ(case_log.appended().size(), c.log_lines);
+        QFile::remove(folder.file(QStringLiteral("case.log")));
+    }
+}
+
+}  // namespace
