@@ -43,7 +43,6 @@ inline constexpr std::uint32_t object_error_base = 0x80040000u;
 // object_error_base + 1048 + 26001 .. 26005
 inline constexpr std::int32_t set_value_failed = static_cast<std::int32_t>(0x800469A9u);
 inline constexpr std::int32_t enumerate_failed = static_cast<std::int32_t>(0x800469AAu);
-inline constexpr std::int32_t reserved = static_cast<std::int32_t>(0x800469ABu);
 inline constexpr std::int32_t bad_item_list = static_cast<std::int32_t>(0x800469ACu);
 inline constexpr std::int32_t class_not_defined = static_cast<std::int32_t>(0x800469ADu);
 }  // namespace registry_errors
