@@ -230,11 +230,19 @@ TEST_F(Grading, LabsAreGradedFromTheirResultFiles)
         {"mssim: Success", 7, "Sims/OUT.ini", "[Answer]\r\nresult=Success\r\n", 1, true},
         {"mssim: folder in small letters", 7, "sims/out.ini", "[answer]\r\nRESULT=Success\r\n", 1, true},
         {"mssim: Failure", 7, "Sims/OUT.ini", "[Answer]\r\nresult=Failure\r\n", 99, true},
+        {"mssim: missing", 7, "Sims/OUT.ini", missing, 99, false},
+        {"mssim: partial file", 7, "Sims/OUT.ini", "[Answ", 99, true},
+        {"mssim: out.ini of the program folder is not its file", 7, "out.ini", "[Answer]\r\nresult=Success\r\n",
+         99, false},
         {"mssim2: Success", 8, "OUT.ini", "[Answer]\r\nresult=Success\r\n", 1, true},
         {"mssim2: missing", 8, "OUT.ini", missing, 99, false},
         {"mssim2: partial file", 8, "OUT.ini", "[Answer]\r\nresu", 99, true},
+        {"mssim2: Failure", 8, "OUT.ini", "[Answer]\r\nresult=Failure\r\n", 99, true},
+        {"dnd: partial file", 6, "out.ini", "[Answer]\r\nresult=Succ", 99, true},
         {"winsim without marks: Success", 10, "OUT.ini", "[Answer]\r\nresult=Success\r\n", 1, true},
         {"winsim without marks: Failure", 10, "OUT.ini", "[Answer]\r\nresult=Failure\r\n", 99, true},
+        {"winsim without marks: missing", 10, "OUT.ini", missing, 99, false},
+        {"winsim without marks: partial file", 10, "OUT.ini", "[Answer]\r\n", 99, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
