@@ -44,8 +44,8 @@ void log_failure(error_log& log, const QString& label, const step_result& failed
 void start_program(process_starter& processes, error_log& log, const QString& label, bool dash,
                    const QString& program_path, const QStringList& arguments)
 {
-    if (!processes.start(program_path, arguments, QDir::currentPath()))
-        log.append(label, kSource, step_error::of(error_code::start_failed, program_path), dash);
+    if (auto failed = processes.start_detached(program_path, arguments, QDir::currentPath()))
+        log.append(label, kSource, *failed, dash);
 }
 
 void router_lab_start(process_starter& processes, error_log& log)

@@ -9,17 +9,21 @@ QDateTime system_clock::now() const
     return QDateTime::currentDateTime();
 }
 
-bool detached_process_starter::start(const QString& program, const QStringList& arguments,
-                                     const QString& working_folder)
+step_result detached_process_starter::start_detached(const QString& program, const QStringList& arguments,
+                                                     const QString& working_folder)
 {
-    return QProcess::startDetached(program, arguments, working_folder);
+    if (!QProcess::startDetached(program, arguments, working_folder))
+        return step_error::of(error_code::start_failed, program);
+    return std::nullopt;
 }
 
-bool recording_process_starter::start(const QString& program, const QStringList& arguments,
-                                      const QString& working_folder)
+step_result recording_process_starter::start_detached(const QString& program, const QStringList& arguments,
+                                                      const QString& working_folder)
 {
     starts_.append({program, arguments, working_folder});
-    return result_;
+    if (fails_)
+        return step_error::of(error_code::start_failed, program);
+    return std::nullopt;
 }
 
 }  // namespace tamsel

@@ -4,6 +4,8 @@
 // program passes the system implementations; tests pass fixed or recording
 // ones. The random source is tamsel::random_source (platform/random_source.h).
 
+#include "platform/error_log.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -39,18 +41,19 @@ private:
 class process_starter {
 public:
     virtual ~process_starter() = default;
-    // False when the program could not be started (missing, not runnable).
-    virtual bool start(const QString& program, const QStringList& arguments,
-                       const QString& working_folder) = 0;
+    // A program that cannot be started (missing, not runnable) comes back as
+    // error_code::start_failed naming the program, for the caller's log.
+    virtual step_result start_detached(const QString& program, const QStringList& arguments,
+                                       const QString& working_folder) = 0;
 };
 
 class detached_process_starter final : public process_starter {
 public:
-    bool start(const QString& program, const QStringList& arguments,
-               const QString& working_folder) override;
+    step_result start_detached(const QString& program, const QStringList& arguments,
+                               const QString& working_folder) override;
 };
 
-// For tests: records every start and answers with `result`.
+// For tests: records every start; every start fails when `fails` is set.
 class recording_process_starter final : public process_starter {
 public:
     struct started {
@@ -58,13 +61,13 @@ public:
         QStringList arguments;
         QString working_folder;
     };
-    explicit recording_process_starter(bool result = true) : result_(result) {}
-    bool start(const QString& program, const QStringList& arguments,
-               const QString& working_folder) override;
+    explicit recording_process_starter(bool fails = false) : fails_(fails) {}
+    step_result start_detached(const QString& program, const QStringList& arguments,
+                               const QString& working_folder) override;
     const QList<started>& starts() const { return starts_; }
 
 private:
-    bool result_;
+    bool fails_;
     QList<started> starts_;
 };
 

@@ -205,7 +205,7 @@ TEST_F(Labs, NamedProgramOutsideTheProgramFolderIsRefused)
 
 TEST_F(Labs, ProgramThatCannotStartLeavesOneLogLine)
 {
-    recording_process_starter failing(false);
+    recording_process_starter failing(true);
     show(5);
     cmd_launch_sim(failing, log);
     show(6);
