@@ -136,6 +136,17 @@ turn_result turn_card(card_deck& deck, QString& text)
     return result;
 }
 
+turn_result skip_card(card_deck& deck, QString& text)
+{
+    if (deck.card_position < std::numeric_limits<int16>::max())
+        ++deck.card_position;
+    deck.card_entry = deck.card_order[qBound<int>(1, deck.card_position, kMaxQuestions)];
+    if (deck.card_position > deck.card_count)
+        return turn_result::cards_completed;
+    text = question_side_text(deck.card_entry);
+    return turn_result::question_shown;
+}
+
 saver_settings read_saver_settings(const settings_store& store)
 {
     saver_settings s;
@@ -190,9 +201,11 @@ void saver_order::advance()
     } else {
         ++entry_;
     }
-    if (entry_ > question_count)
+    // A bank longer than the table wraps at the table's end.
+    const int last = qMin<int>(question_count, kMaxQuestions);
+    if (entry_ > last)
         entry_ = 1;
-    if (position_ > question_count)
+    if (position_ > last)
         position_ = 1;
 }
 
@@ -238,6 +251,27 @@ int saver_answer_count(int16 entry)
 QString saver_number_text(int16 entry)
 {
     return lead(entry) + QStringLiteral(". ");
+}
+
+int fit_question_width(int left, int width, int screen_width)
+{
+    return left + width > screen_width ? screen_width - (left + 100) : width;
+}
+
+saver_layout layout_saver(int screen_width, int questnum_width)
+{
+    saver_layout layout;
+    layout.question_left = layout.questnum_left + questnum_width + 30;
+    layout.question_width = fit_question_width(layout.question_left, screen_width - 1700, screen_width);
+    layout.answer_left = qRound(screen_width / 11.0);
+    layout.answer_width = screen_width - 2 * layout.answer_left;
+    return layout;
+}
+
+int next_logo_left(int left, int width, int window_width)
+{
+    left -= 5;
+    return left <= -width ? window_width : left;
 }
 
 bool mouse_watch::moved(int x, int y)

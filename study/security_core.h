@@ -49,6 +49,10 @@ enum class turn_result { answer_shown, question_shown, cards_completed };
 // comes back converted to plain text.
 turn_result turn_card(card_deck& deck, QString& text);
 QString show_card_question(card_deck& deck);
+// The hidden "Next" button: the next card's question side, markup kept (no
+// conversion), or cards_completed past the last card. The card side is left
+// as it was.
+turn_result skip_card(card_deck& deck, QString& text);
 
 inline constexpr auto kCardsCompletedMessage = u"All flash cards completed";
 inline constexpr auto kCardsCompletedTitle = u"Flash Cards Completed";
@@ -112,6 +116,24 @@ QString saver_answer_text(int slot, const QString& answer);
 int saver_answer_count(int16 entry);
 // lead(entry) + ". "
 QString saver_number_text(int16 entry);
+
+// Where the saver's stage puts its labels, in twips, for a screen of the
+// given size and a number label of the given width.
+struct saver_layout {
+    int questnum_left = 300;
+    int top = 175;
+    int question_left = 0;
+    int question_width = 0;
+    int answer_left = 0;
+    int answer_width = 0;
+};
+saver_layout layout_saver(int screen_width, int questnum_width);
+// A question label's width, narrowed so that it ends 100 twips before the
+// screen's right edge when it would pass it.
+int fit_question_width(int left, int width, int screen_width);
+// One step of the logo scroll: 5 twips to the left; once the box is wholly
+// off the left edge it comes back in at the window's right edge.
+int next_logo_left(int left, int width, int window_width);
 
 // The mouse ends the saver on a move of 5 or more in either direction from
 // the stored position; the first event and smaller moves only store it.

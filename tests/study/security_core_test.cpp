@@ -188,4 +188,63 @@ TEST_F(StudyCore, SaverSettingsAndSpinners)
     EXPECT_EQ(read_setting(store, setting_key::where_test), QStringLiteral("/opt/tamsel/tamsel-kv"));
 }
 
+TEST_F(StudyCore, NextButtonShowsTheNextQuestionWithoutConversion)
+{
+    fill_bank(3);
+    question_table[2].question_text = QStringLiteral("a &lt;b&gt;<br>c");
+    card_deck deck;
+    deck.card_count = 3;
+    shuffle_card_order(deck.card_order, 0, random);  // order 1, 2, 3
+    QString text = html_to_text(show_card_question(deck));
+    ASSERT_EQ(skip_card(deck, text), turn_result::question_shown);
+    EXPECT_EQ(deck.card_entry, 2);
+    EXPECT_EQ(deck.card_side, 1);
+    EXPECT_EQ(text, QStringLiteral("Question #  2\r\na &lt;b&gt;<br>c"));
+    // After an answer side the position has moved on already: Next skips a card.
+    ASSERT_EQ(turn_card(deck, text), turn_result::answer_shown);
+    EXPECT_EQ(skip_card(deck, text), turn_result::cards_completed);
+    EXPECT_EQ(deck.card_position, 4);
+}
+
+TEST_F(StudyCore, SaverLayoutAndLogoScroll)
+{
+    // 800 x 600 pixels are 12000 x 9000 twips.
+    saver_layout layout = layout_saver(12000, 2000);
+    EXPECT_EQ(layout.question_left, 2330);
+    EXPECT_EQ(layout.question_width, 9570);  // narrowed to end 100 twips before the edge
+    EXPECT_EQ(layout.answer_left, 1091);
+    EXPECT_EQ(layout.answer_width, 12000 - 2 * 1091);
+    // A narrow number label leaves the designed width alone.
+    layout = layout_saver(19200, 500);
+    EXPECT_EQ(layout.question_left, 830);
+    EXPECT_EQ(layout.question_width, 19200 - 1700);
+    EXPECT_EQ(fit_question_width(830, 20000, 19200), 19200 - 930);
+
+    struct row {
+        int left, expected;
+    };
+    for (const row& r : {row{100, 95}, row{-4810, 12000}, row{-4809, -4814}, row{-4815, 12000}}) {
+        SCOPED_TRACE(r.left);
+        EXPECT_EQ(next_logo_left(r.left, 4815, 12000), r.expected);
+    }
+}
+
+TEST_F(StudyCore, SaverOrderStaysInsideTheTableForOddBanks)
+{
+    struct row {
+        int count;
+        int16 random;
+    };
+    for (const row& r : {row{0, 0}, row{0, 1}, row{1, 1}, row{2500, 1}, row{2500, 0}}) {
+        SCOPED_TRACE(r.count);
+        question_count = static_cast<int16>(r.count);
+        saver_order order({3, 6, r.random}, random);
+        for (int i = 0; i < 2600; ++i) {
+            ASSERT_GE(order.entry(), 1);
+            ASSERT_LE(order.entry(), qBound(1, r.count, 2000));
+            order.advance();
+        }
+    }
+}
+
 }  // namespace
