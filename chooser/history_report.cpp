@@ -12,12 +12,16 @@ namespace tamsel::finalscore {
 namespace {
 
 const QByteArray kCrLf = "\r\n";
+const QByteArray kHeaderStart = "<html><center><h2> History Report for ";
 
-QStringList split_lines(const QByteArray& bytes)
+// The report's lines as bytes: lines written by hand in another encoding
+// survive a save unchanged. CR LF and LF both end a line.
+QList<QByteArray> split_lines(const QByteArray& bytes)
 {
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(u'\n');
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     return lines;
@@ -41,6 +45,21 @@ QString history_header(const QString& student_name, const QString& test_name)
            + test_name
            + QStringLiteral(" </h3></center>Best Possible Result 100%<hr align=left width=100% size=15 NOSHADE "
                             "COLOR=RED><hr><p>&nbsp;</p></html>");
+}
+
+history_file_state history_report_state(const QString& report_path)
+{
+    QFile report(report_path);
+    if (!report.exists())
+        return history_file_state::absent;
+    if (!report.open(QIODevice::ReadOnly))
+        return history_file_state::unreadable;
+    // Only the first line is looked at; a report of many runs need not be
+    // read whole for that.
+    const QByteArray first = report.read(4096);
+    if (first.isEmpty() && report.atEnd())
+        return history_file_state::empty;
+    return first.startsWith(kHeaderStart) ? history_file_state::ours : history_file_state::not_ours;
 }
 
 QString history_date(const QDateTime& when)
@@ -73,7 +92,7 @@ QString history_entry(const history_run& run)
 step_result save_history(const QString& report_path, const QString& work_path, const QString& header,
                          const QString& entry)
 {
-    QStringList previous;
+    QList<QByteArray> previous;
     if (QFileInfo::exists(report_path)) {
         QFile report(report_path);
         if (!report.open(QIODevice::ReadOnly))
@@ -81,15 +100,15 @@ step_result save_history(const QString& report_path, const QString& work_path, c
         previous = split_lines(report.readAll());
     }
     if (previous.isEmpty())
-        previous << header;
+        previous << header.toUtf8();
 
     // The work copy is kept for whoever looks for it; the report itself is
     // built from what was read above, so a stale work file never reaches it.
     {
         QSaveFile work(work_path);
         if (work.open(QIODevice::WriteOnly)) {
-            for (const QString& line : previous)
-                work.write(line.toUtf8() + kCrLf);
+            for (const QByteArray& line : previous)
+                work.write(line + kCrLf);
             work.commit();
         }
     }
@@ -97,10 +116,10 @@ step_result save_history(const QString& report_path, const QString& work_path, c
     QSaveFile out(report_path);
     if (!out.open(QIODevice::WriteOnly))
         return step_error::of(error_code::file_not_written, report_path);
-    out.write(previous.front().toUtf8() + kCrLf);
+    out.write(previous.front() + kCrLf);
     out.write(entry.toUtf8() + kCrLf);
     for (qsizetype i = 1; i < previous.size(); ++i)
-        out.write(previous[i].toUtf8() + kCrLf);
+        out.write(previous[i] + kCrLf);
     if (!out.commit())
         return step_error::of(error_code::file_not_written, report_path);
     return std::nullopt;

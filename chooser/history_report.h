@@ -28,11 +28,20 @@ struct history_run {
 QString history_date(const QDateTime& when);
 QString history_entry(const history_run& run);
 
+// What lies at a report's name before a save: a report of this program
+// (its first line is a header of history_header), an empty file, something
+// else (another program's file, or one damaged at its start: adding an entry
+// to it would change a file that is not ours), or a file that cannot be read.
+enum class history_file_state { absent, empty, ours, not_ours, unreadable };
+history_file_state history_report_state(const QString& report_path);
+
 // Puts entry after the report's header line, before the older entries.
 // The report is replaced whole: a failed write leaves the old report as it
 // was and comes back as the error. work_path ("temp.hist") receives the
 // previous report, or a fresh header when there was none. A report without
-// any line gets a fresh header.
+// any line gets a fresh header. The old lines are copied as bytes, whatever
+// their encoding. The caller decides with history_report_state whether the
+// file at report_path may be extended at all.
 step_result save_history(const QString& report_path, const QString& work_path, const QString& header,
                          const QString& entry);
 

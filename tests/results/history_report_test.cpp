@@ -1,7 +1,9 @@
 #include "chooser/history_report.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <optional>
 
 using namespace tamsel;
 using namespace tamsel::finalscore;
@@ -94,6 +96,45 @@ TEST_F(HistoryReport, DamagedOrEmptyReports)
     work.write(report, "");
     ASSERT_FALSE(save_history(report, "temp.hist", header, QStringLiteral("new")));
     EXPECT_EQ(work.read(report), header.toUtf8() + "\r\nnew\r\n");
+}
+
+TEST_F(HistoryReport, LinesInAnotherEncodingSurviveASave)
+{
+    // A report edited by hand in a Latin-1 editor: its bytes are no UTF-8.
+    const QByteArray edited = header.toUtf8() + "\r\nold entry, caf\xe9 \xff\r\n";
+    work.write(report, edited);
+    ASSERT_FALSE(save_history(report, "temp.hist", header, QStringLiteral("new")));
+    EXPECT_EQ(work.read(report), header.toUtf8() + "\r\nnew\r\nold entry, caf\xe9 \xff\r\n");
+    EXPECT_EQ(work.read("temp.hist"), edited);
+}
+
+TEST_F(HistoryReport, StateOfTheFileAtTheReportName)
+{
+    struct state_case {
+        const char* name;
+        std::optional<QByteArray> contents;  // nullopt: no file
+        history_file_state state;
+    };
+    const state_case cases[] = {
+        {"no file", std::nullopt, history_file_state::absent},
+        {"empty file", QByteArray(), history_file_state::empty},
+        {"a report of ours", header.toUtf8() + "\r\nentry\r\n", history_file_state::ours},
+        {"a header without line end", header.toUtf8(), history_file_state::ours},
+        {"another program's page", "<html><body>my notes</body></html>\r\n", history_file_state::not_ours},
+        {"garbage", QByteArray("\x00\x01garbage", 9), history_file_state::not_ours},
+        {"header cut at its start", header.toUtf8().mid(3), history_file_state::not_ours},
+    };
+    for (const state_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(report);
+        if (c.contents)
+            work.write(report, *c.contents);
+        EXPECT_EQ(history_report_state(report), c.state);
+    }
+    // A folder at the report's name cannot be read as a file.
+    QFile::remove(report);
+    ASSERT_TRUE(QDir().mkdir(report));
+    EXPECT_EQ(history_report_state(report), history_file_state::unreadable);
 }
 
 TEST_F(HistoryReport, MailSummary)
