@@ -51,15 +51,7 @@ std::optional<int> percent(int part, int whole)
 
 int16 entry_of_position(int16 position)
 {
-    if (Module1::is_two_part_exam() && settings.chosen_sub_exam != u"combo"
-        && category_table.category_mode == 0 && quiz_run.retake_missed != 1) {
-        if (const auto entry = Module1::two_part_question(position))
-            return *entry;
-        return 0;
-    }
-    if (position < 0 || position >= kListSlots)
-        return 0;
-    return static_cast<int16>(quiz_run.quiz_start + (quiz_run.ask_order[position] - 1) * quiz_run.quiz_stride);
+    return Module1::entry_of_position(position).value_or(0);
 }
 
 namespace {

@@ -35,21 +35,9 @@ bool is_entry(int entry)
     return entry >= 1 && entry <= last_entry();
 }
 
-bool uses_sub_exam_list()
-{
-    return category_table.category_mode == 0 && Module1::is_two_part_exam() && quiz_run.retake_missed != 1
-           && (settings.chosen_sub_exam == u"intro" || settings.chosen_sub_exam == u"icnd");
-}
-
 int entry_of_quiz_index(int q)
 {
-    const long n = static_cast<long>(quiz_run.quiz_start) + (static_cast<long>(q) - 1) * quiz_run.quiz_stride;
-    if (!uses_sub_exam_list())
-        return n >= 0 && n <= kMaxQuestions ? static_cast<int>(n) : 0;
-    if (n < 1 || n > kMaxQuestions)
-        return 0;
-    const auto& list = settings.chosen_sub_exam == u"intro" ? quiz_run.intro_list : quiz_run.icnd_list;
-    return list[static_cast<std::size_t>(n)];
+    return Module1::entry_of_quiz_index(q).value_or(0);
 }
 
 // Number of quiz indexes 1, 2, ... whose entry is a question of the bank
@@ -234,9 +222,7 @@ random_source clock_seeded_random()
 
 int entry_of_position(int position)
 {
-    if (position < 0 || position > kMaxQuestions)
-        return 0;
-    return entry_of_quiz_index(quiz_run.ask_order[static_cast<std::size_t>(position)]);
+    return Module1::entry_of_position(position).value_or(0);
 }
 
 step_result read_results_file()

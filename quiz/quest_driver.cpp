@@ -60,22 +60,10 @@ std::optional<bool> optional_bool(const QVariant& value)
 
 std::optional<int16> entry_of_position(int position)
 {
-    if (position < 0 || position >= kListSlots)
+    const auto entry = Module1::entry_of_position(position);
+    if (!entry || !in_table(*entry))
         return std::nullopt;
-    int n = quiz_run.quiz_start + (quiz_run.ask_order[position] - 1) * quiz_run.quiz_stride;
-    if (category_table.category_mode == 0 && Module1::is_two_part_exam() && quiz_run.retake_missed != 1) {
-        const auto* list = settings.chosen_sub_exam == u"intro"  ? &quiz_run.intro_list
-                           : settings.chosen_sub_exam == u"icnd" ? &quiz_run.icnd_list
-                                                                  : nullptr;
-        if (list) {
-            if (n < 0 || n >= kListSlots)
-                return std::nullopt;
-            n = (*list)[n];
-        }
-    }
-    if (!in_table(n))
-        return std::nullopt;
-    return static_cast<int16>(n);
+    return entry;
 }
 
 int16 answer_count_of(const question_record& entry)

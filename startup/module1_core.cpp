@@ -49,6 +49,34 @@ std::optional<int16> two_part_question(int16 position)
     return (*list)[index];
 }
 
+bool uses_sub_exam_list()
+{
+    return category_table.category_mode == 0 && is_two_part_exam() && quiz_run.retake_missed != 1
+           && (settings.chosen_sub_exam == u"intro" || settings.chosen_sub_exam == u"icnd");
+}
+
+std::optional<int16> entry_of_quiz_index(int quiz_index)
+{
+    const long n = static_cast<long>(quiz_run.quiz_start)
+                   + (static_cast<long>(quiz_index) - 1) * quiz_run.quiz_stride;
+    if (n < 0 || n > kMaxQuestions)
+        return std::nullopt;
+    if (!uses_sub_exam_list())
+        return static_cast<int16>(n);
+    const auto& list = settings.chosen_sub_exam == u"intro" ? quiz_run.intro_list : quiz_run.icnd_list;
+    const int16 entry = list[static_cast<std::size_t>(n)];
+    if (entry < 0 || entry > kMaxQuestions)
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<int16> entry_of_position(int position)
+{
+    if (position < 0 || position > kMaxQuestions)
+        return std::nullopt;
+    return entry_of_quiz_index(quiz_run.ask_order[static_cast<std::size_t>(position)]);
+}
+
 QString page_guard_script()
 {
     const QStringList lines{

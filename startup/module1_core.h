@@ -26,6 +26,15 @@ bool is_two_part_exam();  // on the loaded test
 // taken outside category mode; nullopt otherwise.
 std::optional<int16> two_part_question(int16 position);
 
+// The entry rule of a quiz run: quiz index q names entry quiz_start +
+// (q - 1) x quiz_stride, which for one sub-exam of a two-part bank, outside
+// category mode and outside a retake, indexes intro_list or icnd_list instead.
+// nullopt when an index falls outside the tables (a damaged run state).
+bool uses_sub_exam_list();
+std::optional<int16> entry_of_quiz_index(int quiz_index);
+// The entry asked at a position: the entry of quiz index ask_order(position).
+std::optional<int16> entry_of_position(int position);
+
 // The guard block written ahead of every question and answer page: it swallows
 // script errors and blocks the context menu and text selection.
 QString page_guard_script();

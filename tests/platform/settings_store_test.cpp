@@ -72,3 +72,14 @@ TEST(SettingsStore, ANumberThatIsNotOneReadsAsZero)
 }
 
 }  // namespace
+
+namespace {
+
+// Every test runs with its own configuration folder and without a display.
+TEST(TestEnvironment, KeepsTheUsersOwnSettingsAway)
+{
+    EXPECT_TRUE(qEnvironmentVariable("XDG_CONFIG_HOME").endsWith(QStringLiteral("test-home/config")));
+    EXPECT_EQ(qEnvironmentVariable("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+}
+
+}  // namespace
