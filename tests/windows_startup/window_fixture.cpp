@@ -1,0 +1,52 @@
+#include "window_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace tamsel::testing {
+
+QApplication& test_application()
+{
+    static int argc = 1;
+    static char name[] = "window_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return a;
+    }();
+    return *app;
+}
+
+window_world::window_world()
+{
+    test_application();
+    reset_shared_state();
+    context.application_folder = program_path();
+    windows.set_end_handler([this] { ++end_calls; });
+}
+
+window_world::~window_world()
+{
+    reset_shared_state();
+}
+
+void window_world::write_program_file(const QString& name, const QByteArray& contents) const
+{
+    QFile file(program_path() + name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        ADD_FAILURE() << "cannot write " << name.toStdString();
+    file.write(contents);
+}
+
+void process_events_for(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace tamsel::testing

@@ -1,0 +1,197 @@
+// The window registry's life cycle (load, show, hide, unload, close box),
+// the program's end and the event-processing waits.
+
+#include "window_fixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace tamsel;
+using tamsel::testing::window_world;
+
+namespace {
+
+// Writes every handler call into a journal shared by the windows of a test.
+class journal_window : public ui::managed_window {
+public:
+    journal_window(ui::window_registry& windows, QStringList& journal, QString name)
+        : ui::managed_window(windows), journal_(journal), name_(std::move(name))
+    {
+    }
+    void form_load() override
+    {
+        journal_ << name_ + QStringLiteral(" load");
+        if (on_load)
+            on_load();
+    }
+    bool form_query_unload(ui::unload_mode mode) override
+    {
+        journal_ << name_ + QStringLiteral(" query ") + QString::number(static_cast<int>(mode));
+        return !refuse_unload;
+    }
+    void form_unload() override
+    {
+        journal_ << name_ + QStringLiteral(" unload");
+        if (on_unload)
+            on_unload();
+    }
+    std::function<void()> on_load;
+    std::function<void()> on_unload;
+    bool refuse_unload = false;
+
+private:
+    QStringList& journal_;
+    QString name_;
+};
+
+class journal_frame : public journal_window {
+public:
+    journal_frame(ui::window_registry& windows, QStringList& journal)
+        : journal_window(windows, journal, QStringLiteral("frame")), area_(new QMdiArea(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(area_);
+        resize(800, 600);
+    }
+    QMdiArea* mdi_area() override { return area_; }
+
+private:
+    QMdiArea* area_;
+};
+
+class WindowRegistry : public ::testing::Test {
+protected:
+    void add(const QString& name, ui::placement where = ui::placement::child)
+    {
+        world.windows.add(name, where, [this, name]() -> ui::managed_window* {
+            if (name == u"frame")
+                return new journal_frame(world.windows, journal);
+            auto* w = new journal_window(world.windows, journal, name);
+            if (setup)
+                setup(name, *w);
+            return w;
+        });
+    }
+    journal_window* find(const QString& name) { return dynamic_cast<journal_window*>(world.windows.find(name)); }
+
+    window_world world;
+    QStringList journal;
+    std::function<void(const QString&, journal_window&)> setup;
+};
+
+TEST_F(WindowRegistry, LoadRunsOnceAndAgainAfterAnUnload)
+{
+    add(QStringLiteral("a"), ui::placement::top_level);
+    ui::managed_window* first = world.windows.load(QStringLiteral("a"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(world.windows.load(QStringLiteral("a")), first);
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_TRUE(world.windows.unload(QStringLiteral("a")));
+    EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("a")));
+    EXPECT_TRUE(first->is_unloaded());
+    // Unloading a window that is not loaded does nothing.
+    EXPECT_TRUE(world.windows.unload(QStringLiteral("a")));
+    ASSERT_NE(world.windows.load(QStringLiteral("a")), nullptr);
+    EXPECT_EQ(journal, QStringList({"a load", "a query 1", "a unload", "a load"}));
+}
+
+TEST_F(WindowRegistry, ChildWindowsLiveInTheFrameAndHideLoadsThem)
+{
+    add(QStringLiteral("frame"), ui::placement::frame);
+    add(QStringLiteral("child"));
+    // Touching a window loads it: hide runs its Load too.
+    ASSERT_NE(world.windows.hide(QStringLiteral("child")), nullptr);
+    EXPECT_EQ(journal, QStringList({"frame load", "child load"}));
+    QMdiSubWindow* sub = world.windows.sub_window(QStringLiteral("child"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->mdiArea(), world.windows.mdi_area());
+    EXPECT_FALSE(world.windows.is_shown(QStringLiteral("child")));
+    world.windows.show(QStringLiteral("child"));
+    EXPECT_TRUE(world.windows.is_shown(QStringLiteral("child")));
+    world.windows.hide(QStringLiteral("child"));
+    EXPECT_FALSE(world.windows.is_shown(QStringLiteral("child")));
+    EXPECT_TRUE(world.windows.is_loaded(QStringLiteral("child")));
+    EXPECT_EQ(world.windows.loaded(), QStringList({"frame", "child"}));
+}
+
+TEST_F(WindowRegistry, TheCloseBoxAsksQueryUnloadWhichMayRefuse)
+{
+    add(QStringLiteral("frame"), ui::placement::frame);
+    add(QStringLiteral("child"));
+    world.windows.show(QStringLiteral("child"));
+    find(QStringLiteral("child"))->refuse_unload = true;
+    world.windows.sub_window(QStringLiteral("child"))->close();
+    EXPECT_TRUE(world.windows.is_shown(QStringLiteral("child")));
+    find(QStringLiteral("child"))->refuse_unload = false;
+    world.windows.sub_window(QStringLiteral("child"))->close();
+    EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("child")));
+    EXPECT_EQ(journal, QStringList({"frame load", "child load", "child query 0", "child query 0",
+                                    "child unload"}));
+}
+
+TEST_F(WindowRegistry, ReentrantLoadsAndUnloads)
+{
+    // A Load that touches its own window gets it; an Unload that unloads
+    // another window runs that one's handlers inside; a Load that unloads its
+    // own window leaves nothing loaded.
+    setup = [this](const QString& name, journal_window& w) {
+        if (name == u"self")
+            w.on_load = [this] { EXPECT_NE(world.windows.load(QStringLiteral("self")), nullptr); };
+        if (name == u"outer")
+            w.on_unload = [this] { world.windows.unload(QStringLiteral("inner")); };
+        if (name == u"quitter")
+            w.on_load = [this] { world.windows.unload(QStringLiteral("quitter")); };
+    };
+    for (const char* name : {"self", "outer", "inner", "quitter"})
+        add(QString::fromLatin1(name), ui::placement::top_level);
+    world.windows.load(QStringLiteral("self"));
+    world.windows.load(QStringLiteral("inner"));
+    world.windows.load(QStringLiteral("outer"));
+    world.windows.unload(QStringLiteral("outer"));
+    EXPECT_EQ(world.windows.load(QStringLiteral("quitter")), nullptr);
+    EXPECT_EQ(world.windows.loaded(), QStringList({"self"}));
+    EXPECT_EQ(journal, QStringList({"self load", "inner load", "outer load", "outer query 1", "outer unload",
+                                    "inner query 1", "inner unload", "quitter load", "quitter query 1",
+                                    "quitter unload"}));
+}
+
+TEST_F(WindowRegistry, UnknownWindowsAndTheProgramsEnd)
+{
+    add(QStringLiteral("a"), ui::placement::top_level);
+    EXPECT_EQ(world.windows.load(QStringLiteral("not_built_yet")), nullptr);
+    EXPECT_EQ(world.windows.show(QStringLiteral("not_built_yet")), nullptr);
+    world.windows.end_program();
+    world.windows.end_program();
+    EXPECT_EQ(world.end_calls, 1);
+    EXPECT_TRUE(world.windows.ending());
+    EXPECT_EQ(world.windows.load(QStringLiteral("a")), nullptr);
+    EXPECT_TRUE(journal.isEmpty());
+}
+
+TEST_F(WindowRegistry, WaitsEndOnTheirConditionOnTheirWindowAndOnTheEnd)
+{
+    using wait_end = ui::window_registry::wait_end;
+    add(QStringLiteral("opener"), ui::placement::top_level);
+    bool waiting = true;
+    QTimer::singleShot(20, [&] { waiting = false; });
+    EXPECT_EQ(world.windows.wait_while([&] { return waiting; }), wait_end::condition_done);
+
+    // The window that waits is unloaded inside its own wait.
+    ui::managed_window* opener = world.windows.load(QStringLiteral("opener"));
+    QTimer::singleShot(20, [&] { world.windows.unload(QStringLiteral("opener")); });
+    EXPECT_EQ(world.windows.wait_while([] { return true; }, opener), wait_end::window_gone);
+
+    // A wait inside a wait: the end of the program ends both.
+    wait_end inner = wait_end::condition_done;
+    QTimer::singleShot(10, [&] {
+        QTimer::singleShot(20, [&] { world.windows.end_program(); });
+        inner = world.windows.wait_while([] { return true; });
+    });
+    EXPECT_EQ(world.windows.wait_while([] { return true; }), wait_end::program_ending);
+    EXPECT_EQ(inner, wait_end::program_ending);
+    EXPECT_EQ(world.windows.running_waits(), 0);
+}
+
+}  // namespace
