@@ -1,7 +1,7 @@
 #include "chooser/categ_file.h"
 
-#include "chooser/number_text.h"
-#include "chooser/user_files.h"
+#include "startup/number_text.h"
+#include "startup/user_files.h"
 #include "model/run_state.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "chooser/quiz_choice.h"
 
-#include "chooser/number_text.h"
+#include "startup/number_text.h"
 
 #include <array>
 #include <cmath>

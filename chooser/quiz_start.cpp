@@ -2,8 +2,8 @@
 
 #include "chooser/categ_file.h"
 #include "chooser/category_lists.h"
-#include "chooser/number_text.h"
-#include "chooser/user_files.h"
+#include "startup/number_text.h"
+#include "startup/user_files.h"
 #include "model/run_state.h"
 #include "startup/module1_core.h"
 
@@ -23,7 +23,6 @@ const QString kSource = QStringLiteral("pick_a_quiz");
 
 // A line of a results flags file is about 8 bytes; a longer one is damaged
 // and read only this far.
-constexpr qint64 kLineLimit = 256;
 
 int last_entry()
 {
@@ -227,27 +226,13 @@ int entry_of_position(int position)
 
 step_result read_results_file()
 {
-    for (int i = 1; i <= kMaxQuestions; ++i)
-        quiz_run.result_flags[i] = QStringLiteral("0");
     const QString name = user_files::results_file_name(test_header.test_id, program.student_name);
-    if (!QFileInfo::exists(name))
-        return std::nullopt;
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) {
+        quiz_run.result_flags = user_files::parse_results_flags({});
         return step_error::of(error_code::file_not_found, name + QStringLiteral(": ") + file.errorString());
-    for (int k = 1; k <= kMaxQuestions && !file.atEnd(); ++k) {
-        const QByteArray line = file.readLine(kLineLimit);
-        if (!line.endsWith('\n')) {
-            char c = 0;
-            while (file.getChar(&c) && c != '\n') {
-            }
-        }
-        const qsizetype comma = line.indexOf(',');
-        const QString field = QString::fromLatin1(comma < 0 ? line : line.left(comma)).trimmed();
-        const double value = number_text::leading_value(field);
-        const bool whole = std::abs(value) <= 32767 && value == std::trunc(value);
-        quiz_run.result_flags[k] = QString::number(whole ? static_cast<int>(value) : 0);
     }
+    quiz_run.result_flags = user_files::read_results_flags(name);
     return std::nullopt;
 }
 

@@ -92,8 +92,10 @@ int setting_number(const QString& text)
     for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i) {
         any = true;
         value = value * 10 + (t[i].unicode() - u'0');
-        if (value > 1'000'000'000)
+        if (value > 1'000'000'000) {
+            value = 1'000'000'000;
             break;
+        }
     }
     if (!any)
         return 0;

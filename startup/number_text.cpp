@@ -1,4 +1,4 @@
-#include "chooser/number_text.h"
+#include "startup/number_text.h"
 
 #include <cmath>
 #include <limits>

@@ -8,7 +8,11 @@
 // must never reach a path. A name cleaned by clean_student_name passes
 // through unchanged.
 
+#include "model/run_state.h"
+
+#include <QByteArray>
 #include <QString>
+#include <array>
 
 namespace tamsel::user_files {
 
@@ -33,5 +37,20 @@ QString categ_results_file_name(const QString& test_id, const QString& student_n
 // History report: "history.", test id, ".", the name trimmed, ".htm"
 // ("history.70123.BOB.htm").
 QString history_file_name(const QString& test_id, const QString& student_name);
+
+// The results flags file: 2000 lines ended by CR LF, line i for question id
+// i: " <flag>, <i>" (flag 1 = asked and not answered right, 0 = right or not
+// flagged). A flag that is not a number is written as 0, as the reader counts
+// it, so the file is always complete.
+QByteArray results_file_text(const std::array<QString, kListSlots>& flags);
+
+// Every flag "0", then the first field of line n becomes flag n: its leading
+// number when that is a whole 16-bit number, else 0 (text that is no number,
+// "1.5" or a huge number all read as 0). Lines past 2000 are
+// ignored, missing lines stay "0", an overlong line is read in part. Slot 0
+// stays empty.
+std::array<QString, kListSlots> parse_results_flags(const QByteArray& contents);
+// The same over a file; a missing or unreadable file gives all "0".
+std::array<QString, kListSlots> read_results_flags(const QString& path);
 
 }  // namespace tamsel::user_files

@@ -1,4 +1,4 @@
-#include "chooser/number_text.h"
+#include "startup/number_text.h"
 #include "support/test_support.h"
 
 using namespace tamsel;

@@ -1,6 +1,6 @@
 #include "chooser/categ_file.h"
 #include "chooser/quiz_start.h"
-#include "chooser/user_files.h"
+#include "startup/user_files.h"
 #include "chooser_test_support.h"
 
 #include <algorithm>

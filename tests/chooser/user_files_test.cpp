@@ -1,4 +1,4 @@
-#include "chooser/user_files.h"
+#include "startup/user_files.h"
 #include "support/test_support.h"
 
 using namespace tamsel::user_files;

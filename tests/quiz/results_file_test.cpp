@@ -5,6 +5,7 @@
 #include "quiz/file_output.h"
 #include "quiz/grading.h"
 #include "quiz/results_file.h"
+#include "startup/user_files.h"
 #include "quiz_test_support.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ std::array<QString, kListSlots> all_zero()
 
 TEST_F(ResultsFile, NameIsTestUserAndResults)
 {
-    EXPECT_EQ(results_file_name(QStringLiteral("70123"), QStringLiteral("STUDENT")),
+    EXPECT_EQ(user_files::results_file_name(QStringLiteral("70123"), QStringLiteral("STUDENT")),
               QStringLiteral("70123.STUDENT.results"));
 }
 
@@ -58,7 +59,7 @@ TEST_F(ResultsFile, TwoThousandCrLfLinesThatReadBackExactly)
     for (int i = 0; i < 2000; ++i)
         ASSERT_TRUE(lines[i].endsWith('\r')) << i;
 
-    EXPECT_EQ(read_results_flags(folder.file(name)), quiz_run.result_flags);
+    EXPECT_EQ(user_files::read_results_flags(folder.file(name)), quiz_run.result_flags);
 }
 
 TEST_F(ResultsFile, FlagsOfQuestionsNotAskedSurviveTheNextRun)
@@ -67,10 +68,10 @@ TEST_F(ResultsFile, FlagsOfQuestionsNotAskedSurviveTheNextRun)
     quiz_run.result_flags[17] = QStringLiteral("1");
     quiz_run.result_flags[19] = QStringLiteral("1");
     write_results_file(log);
-    quiz_run.result_flags = read_results_flags(folder.file(name));
+    quiz_run.result_flags = user_files::read_results_flags(folder.file(name));
 
     start_run({1, 2});
-    quiz_run.result_flags = read_results_flags(folder.file(name));
+    quiz_run.result_flags = user_files::read_results_flags(folder.file(name));
     question_table[1].question_id = 18;
     question_table[2].question_id = 19;
     show_entry(1);
@@ -81,7 +82,7 @@ TEST_F(ResultsFile, FlagsOfQuestionsNotAskedSurviveTheNextRun)
     check_answer(100);
     write_results_file(log);
 
-    const auto flags = read_results_flags(folder.file(name));
+    const auto flags = user_files::read_results_flags(folder.file(name));
     EXPECT_EQ(flags[17], QStringLiteral("1"));
     EXPECT_EQ(flags[18], QStringLiteral("1"));
     EXPECT_EQ(flags[19], QStringLiteral("0"));
@@ -92,7 +93,7 @@ TEST_F(ResultsFile, AFlagThatIsNoNumberIsWrittenAsZeroAndTheFileStaysWhole)
     quiz_run.result_flags[5] = QString();
     quiz_run.result_flags[6] = QStringLiteral("x");
     quiz_run.result_flags[7] = QStringLiteral("1");
-    const QByteArray text = results_file_text(quiz_run.result_flags);
+    const QByteArray text = user_files::results_file_text(quiz_run.result_flags);
     EXPECT_EQ(text.count('\n'), 2000);
     EXPECT_TRUE(text.contains("\r\n 0, 5\r\n 0, 6\r\n 1, 7\r\n"));
 }
@@ -117,20 +118,20 @@ TEST_F(ResultsFile, DamagedFilesReadToADefinedOutcome)
         auto expected = all_zero();
         for (const auto& [id, flag] : r.expected)
             expected[id] = QString::fromUtf8(flag);
-        EXPECT_EQ(parse_results_flags(r.contents), expected);
+        EXPECT_EQ(user_files::parse_results_flags(r.contents), expected);
     }
 
     // Longer than 2000 records: the rest is ignored.
     QByteArray long_file;
     for (int i = 1; i <= 2500; ++i)
         long_file += (i > 1990 ? " 1, " : " 0, ") + QByteArray::number(i) + "\r\n";
-    const auto flags = parse_results_flags(long_file);
+    const auto flags = user_files::parse_results_flags(long_file);
     EXPECT_EQ(flags[1990], QStringLiteral("0"));
     EXPECT_EQ(flags[1991], QStringLiteral("1"));
     EXPECT_EQ(flags[2000], QStringLiteral("1"));
     EXPECT_TRUE(flags[0].isEmpty());
 
-    EXPECT_EQ(read_results_flags(folder.file(QStringLiteral("missing.results"))), all_zero());
+    EXPECT_EQ(user_files::read_results_flags(folder.file(QStringLiteral("missing.results"))), all_zero());
 }
 
 TEST_F(ResultsFile, AFailedWriteIsLoggedAndKeepsTheOldFile)
