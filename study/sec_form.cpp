@@ -70,6 +70,15 @@ void set_back(QWidget* w, const QColor& color)
     w->setAutoFillBackground(true);
 }
 
+// A stage label's back colour. Black is the stage's own colour: such a label
+// is drawn without a background, so that an empty label lying over another
+// one never hides its text.
+void set_label_back(QWidget* w, const QColor& color)
+{
+    set_back(w, color);
+    w->setAutoFillBackground(color != kBlack);
+}
+
 QColor back_of(const QWidget* w)
 {
     return w->palette().color(QPalette::Window);
@@ -103,7 +112,7 @@ QLabel* stage_label(QWidget* parent, const QFont& font, Qt::Alignment align)
     label->setAlignment(align | Qt::AlignTop);
     label->setFont(font);
     set_fore(label, kBlack);
-    set_back(label, kBlack);
+    set_label_back(label, kBlack);
     return label;
 }
 
@@ -242,7 +251,7 @@ sec_form::sec_form(ui::app_context& context, random_source& random)
     cmd_main = new QPushButton(QStringLiteral("Question"), this);
     cmd_main->setObjectName(QStringLiteral("cmd_main"));
     cmd_main->setFont(card_font);
-    cmd_main->setGeometry(ui::twips_rect(2520, 6000, 3375, 555));
+    cmd_main->setGeometry(ui::twips_rect(2895, 6000, 3375, 555));
     connect(cmd_main, &QPushButton::clicked, this, [this] { cmd_main_Click(); });
 
     cmd_next = new QPushButton(QStringLiteral("Next"), this);
@@ -412,6 +421,9 @@ void sec_form::load_study_saver()
     show_saver_question();
     hide_cursor();
     layout_stage();
+    // The empty answer labels wait under the first question, as they do
+    // under every later one.
+    stack_answer_labels();
 }
 
 void sec_form::form_activate()
@@ -666,7 +678,7 @@ void sec_form::fade_out()
     }
     for (int k = 1; k <= kAnswerSlots; ++k)
         if (back_of(lblAnswer[k]) == kMarked)
-            set_back(lblAnswer[k], kBlack);
+            set_label_back(lblAnswer[k], kBlack);
 }
 
 void sec_form::highlight_correct_answers()
@@ -674,7 +686,7 @@ void sec_form::highlight_correct_answers()
     const question_record& q = question_table[question_entry()];
     for (int k = 1; k <= kAnswerSlots; ++k)
         if (q.correct_marks[k] == 1)
-            set_back(lblAnswer[k], kMarked);
+            set_label_back(lblAnswer[k], kMarked);
 }
 
 void sec_form::FadeTimer_Timer()

@@ -287,6 +287,8 @@ TEST_F(StudyWindow, CommandLineStartsTheSaverAndAKeyEndsTheProgram)
     EXPECT_EQ(form->lblQuestion->text(), QString(question_table[1].question_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_FALSE(question_table[1].question_text.contains(QStringLiteral("<br>")));
     EXPECT_EQ(form->lblQuestion->palette().color(QPalette::WindowText), QColor(Qt::black));
+    // The empty answer labels wait below the question, not over it.
+    EXPECT_GT(form->lblAnswer[1]->y(), form->lblQuestion->geometry().bottom());
     // The card controls stay out of sight behind the stage.
     EXPECT_FALSE(form->cmd_main->isVisible());
 
