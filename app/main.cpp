@@ -1,24 +1,48 @@
-// The practice-test program. Until the window layer is built in, it loads the
-// test the command line names and reports it on the console.
+// The practice-test program: builds the platform services and the window
+// registry, makes the windows known and runs Module1.Main.
 
 #include "model/run_state.h"
-#include "startup/edition.h"
+#include "platform/app_context.h"
+#include "platform/error_log.h"
+#include "platform/process_starter.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+#include "platform/shell.h"
+#include "platform/window_registry.h"
+#include "platform/window_tools.h"
+#include "startup/module1_ui.h"
+#include "startup/placeholder_chooser.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The browser engine (started only when a page is first shown) needs
+    // this before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tamsel"));
+    QApplication::setQuitOnLastWindowClosed(false);
     using namespace tamsel;
-    settings.program_folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const auto result = aaa_kv::select_bank(arguments.join(QLatin1Char(' ')));
-    QTextStream out(stdout);
-    if (result.outcome != aaa_kv::selection::loaded) {
-        out << QString::fromUtf16(aaa_kv::kUnknownTestMessage) << Qt::endl;
-        return 1;
-    }
-    out << test_header.test_name << " (" << question_count << " questions)" << Qt::endl;
-    return 0;
+    ui::install_font_substitutes();
+
+    ui::window_registry windows;
+    ui::qt_prompter prompts;
+    ui::desktop_shell desktop;
+    ui::qt_process_starter processes;
+    ini_settings_store store;
+    error_log log;
+    ui::app_context context{windows, prompts, desktop, processes, store, log,
+                            QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')),
+                            QCoreApplication::applicationDirPath() + QLatin1Char('/')};
+    windows.set_end_handler([] { QCoreApplication::exit(0); });
+
+    startup::register_startup_windows(context);
+    // PLACEHOLDER: the test chooser registers itself here once it is built.
+    startup::register_placeholder_chooser(context);
+
+    Module1::Main(context);
+    if (windows.ending())
+        return 0;
+    return QApplication::exec();
 }

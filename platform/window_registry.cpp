@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -221,8 +222,11 @@ managed_window* window_registry::show(const QString& name)
             area->setActiveSubWindow(e->sub);
     } else {
         window->show();
-        window->raise();
-        window->activateWindow();
+        // The offscreen platform (window tests) cannot stack windows.
+        if (QGuiApplication::platformName() != u"offscreen") {
+            window->raise();
+            window->activateWindow();
+        }
     }
     return window;
 }

@@ -1,0 +1,49 @@
+#pragma once
+// The pictures built into the start-up windows (drawn, so none can go
+// missing), and the picture button that shows them.
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QSize>
+
+namespace tamsel::pictures {
+
+QPixmap welcome_background(QSize size);
+QPixmap splash(QSize size);
+QPixmap about_banner(QSize size);
+// A button face: the caption on the maker's dark blue, or lit when pressed.
+QPixmap button_face(const QString& caption, QSize size, bool pressed);
+// The Vantry layout's picture buttons and background.
+QPixmap vantry_face(const QString& caption, QSize size);
+QPixmap vantry_background(QSize size);
+
+}  // namespace tamsel::pictures
+
+namespace tamsel {
+
+// A button that shows only a picture: its current picture, or its pressed
+// picture while the mouse holds it down. Reports mouse moves over it.
+class picture_button final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit picture_button(QWidget* parent = nullptr);
+
+    void set_picture(const QPixmap& picture);
+    const QPixmap& picture() const { return picture_; }
+    void set_down_picture(const QPixmap& picture);
+    const QPixmap& down_picture() const { return down_picture_; }
+    QSize sizeHint() const override;
+
+signals:
+    void mouse_moved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QPixmap picture_;
+    QPixmap down_picture_;
+};
+
+}  // namespace tamsel

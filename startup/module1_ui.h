@@ -1,0 +1,58 @@
+#pragma once
+// The shared routines of the standard module that work on windows: the
+// program's entry, its one way out, shell opens and mail links, closing
+// windows by title, list widths, the load-time hook.
+
+#include "platform/app_context.h"
+
+#include <QStringList>
+#include <QUrl>
+
+class QListWidget;
+class QWidget;
+
+namespace tamsel::Module1 {
+
+// Shows the main frame, loads and shows the welcome window (whose Load runs
+// the start-up sequence) and calls edition_autostart. Returns with the
+// program ending when the command line names no test of this edition.
+void Main(ui::app_context& context);
+
+// An edition hook; nothing in this edition.
+void edition_autostart();
+
+// The windows exit_program unloads, in this order.
+const QStringList& exit_order();
+
+// Unloads every loaded window of exit_order (each Unload handler runs; a
+// window that is not loaded is skipped) and ends the program.
+void exit_program(ui::app_context& context);
+
+// Opens a file (relative to the current directory), folder, web page or mail
+// message through the desktop shell. A failure is not reported.
+void open_document(ui::app_context& context, QWidget* window, const QString& target,
+                   ui::show_command show);
+void open_document(ui::app_context& context, QWidget* window, const QUrl& target,
+                   ui::show_command show);
+
+// A new mail message to the address ("mailto:" and the address, encoded).
+void mail_to(ui::app_context& context, QWidget* owner, const QString& address);
+
+// See ui::close_windows_titled: only this program's own windows.
+void close_windows_titled(const QString& filter);
+
+// See ui::fit_list_width.
+int fit_list_width(QListWidget& list);
+
+// The load-time hook every window calls at the end of its Load; no effect.
+void prepare_form(QWidget* window);
+
+}  // namespace tamsel::Module1
+
+namespace tamsel::startup {
+
+// Makes the start-up windows known to the registry: the frame "MDI_MAIN",
+// the splash "loading", "Welcome" and "About1".
+void register_startup_windows(ui::app_context& context);
+
+}  // namespace tamsel::startup

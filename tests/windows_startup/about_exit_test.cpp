@@ -1,0 +1,185 @@
+// The About window and its pseudo-modal wait, the frame's exit question and
+// the unload order of exit_program.
+
+#include "startup/mdi_main.h"
+#include "startup_fixture.h"
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrlQuery>
+
+using namespace tamsel;
+using tamsel::testing::startup_test;
+using tamsel::testing::stand_in_window;
+
+namespace {
+
+class AboutWindow : public startup_test {
+protected:
+    About1* about() const { return world.windows.find_as<About1>(QStringLiteral("About1")); }
+};
+
+TEST_F(AboutWindow, ShowsTheProductDetails)
+{
+    start();
+    test_header.test_name = QStringLiteral("ZENK - HP-UX Test #1");
+    ASSERT_NE(world.windows.show(QStringLiteral("About1")), nullptr);
+    EXPECT_EQ(about()->windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about()->Text1->toPlainText(), QStringLiteral("PRODUCT DETAILS:  (scroll down)\n"
+                                                            "Part Number: 90013\n"
+                                                            "Prod Name: ZENK - HP-UX Test #1\n"
+                                                            "Version:   1.13\n"
+                                                            "Test Name: ZENK - HP-UX Test #1\n"
+                                                            "E-mail:    author@example.com\n"));
+    EXPECT_TRUE(about()->Command1->isDefault());
+    EXPECT_EQ(about()->Command3->text(), QStringLiteral("&E-Mail Support"));
+}
+
+TEST_F(AboutWindow, PartnerAndOemPicturesReplaceTheTopPicture)
+{
+    world.work.write(QStringLiteral("oem.oem"), QByteArray("vantry\nTAMSEL\n"));
+    world.work.write(QStringLiteral("vantryoptions.jpg"), picture_bytes(QSize(21, 13)));
+    start();
+    world.windows.show(QStringLiteral("About1"));
+    EXPECT_EQ(about()->Image1->pixmap().size(), QSize(21, 13));
+    world.windows.unload(QStringLiteral("About1"));
+    // Without the Vantry code, the OEM's GIF.
+    oem_info.oem_code.clear();
+    world.work.write(QStringLiteral("oemsplash.gif"), picture_bytes(QSize(17, 9), "GIF").isEmpty()
+                                                          ? picture_bytes(QSize(17, 9), "PNG")
+                                                          : picture_bytes(QSize(17, 9), "GIF"));
+    world.windows.show(QStringLiteral("About1"));
+    EXPECT_EQ(about()->Image1->pixmap().size(), QSize(17, 9));
+}
+
+TEST_F(AboutWindow, SupportMailGoesToTheMakerOrTheOemContact)
+{
+    struct row {
+        const char* oem_file;
+        const char* address;
+    };
+    const row rows[] = {
+        {nullptr, "support@example.com"},
+        {"ZIDUZIR\nhelp@reseller.example\n", "help@reseller.example"},
+        {"ZIDUZIR\n   \n", "support@example.com"},
+        {"ZIDUZIR\nTamsel\n", "support@example.com"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.address);
+        QFile::remove(world.work.file(QStringLiteral("oem.oem")));
+        if (r.oem_file)
+            world.work.write(QStringLiteral("oem.oem"), QByteArray(r.oem_file));
+        world.windows.unload(QStringLiteral("Welcome"));
+        world.windows.show(QStringLiteral("Welcome"));
+        world.windows.show(QStringLiteral("About1"));
+        about()->Command3->click();
+        ASSERT_FALSE(world.desktop.history().isEmpty());
+        const QUrl mail = world.desktop.history().back().url;
+        EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(mail.path(), QString::fromLatin1(r.address));
+        EXPECT_TRUE(QUrlQuery(mail).queryItemValue(QStringLiteral("BODY"), QUrl::FullyDecoded)
+                        .contains(QStringLiteral("Test_Name=Fixture 13\r\n")));
+        world.windows.unload(QStringLiteral("About1"));
+    }
+}
+
+TEST_F(AboutWindow, TheWelcomeWindowWaitsForItAndComesBack)
+{
+    start();
+    QTimer::singleShot(50, [&] {
+        EXPECT_TRUE(world.windows.is_shown(QStringLiteral("About1")));
+        EXPECT_FALSE(world.windows.is_shown(QStringLiteral("Welcome")));
+        EXPECT_EQ(settings.return_form, QStringLiteral("welcome"));
+        EXPECT_EQ(settings.modal_wait, -1);
+        about()->Command1->click();
+    });
+    welcome()->About->click();
+    EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("About1")));
+    EXPECT_TRUE(world.windows.is_shown(QStringLiteral("Welcome")));
+    EXPECT_EQ(settings.modal_wait, 0);
+    EXPECT_TRUE(settings.return_form.isEmpty());
+    EXPECT_EQ(world.windows.running_waits(), 0);
+}
+
+TEST_F(AboutWindow, FromTheChooserCloseAndTheCloseBoxBothBringItBack)
+{
+    QStringList journal;
+    world.windows.add(QStringLiteral("pick_a_quiz"), ui::placement::child,
+                      [&] { return new stand_in_window(world.windows, journal); });
+    start();
+    for (bool close_box : {false, true}) {
+        SCOPED_TRACE(close_box ? "close box" : "Close");
+        world.windows.hide(QStringLiteral("pick_a_quiz"));
+        settings.return_form = QStringLiteral("pick_a_quiz");
+        world.windows.show(QStringLiteral("About1"));
+        if (close_box)
+            world.windows.sub_window(QStringLiteral("About1"))->close();
+        else
+            about()->Command1->click();
+        EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("About1")));
+        EXPECT_TRUE(world.windows.is_shown(QStringLiteral("pick_a_quiz")));
+        EXPECT_EQ(settings.modal_wait, 0);
+    }
+}
+
+class ProgramExit : public startup_test {
+protected:
+    // Every window exit_program knows, standing in where the real one is
+    // built elsewhere.
+    void load_every_window()
+    {
+        for (const QString& name : Module1::exit_order()) {
+            if (!world.windows.knows(name))
+                world.windows.add(name, ui::placement::child,
+                                  [this] { return new stand_in_window(world.windows, journal); });
+        }
+        start();
+        for (const QString& name : QStringList{"theanswer", "pick_a_quiz", "Exhibit", "Security", "quest",
+                                               "finalscore", "Diagram", "About1"})
+            world.windows.load(name);
+        journal.clear();
+        QObject::connect(&world.windows, &ui::window_registry::window_unloaded,
+                         [this](const QString& name) { unloaded << name; });
+    }
+    QStringList journal;
+    QStringList unloaded;
+};
+
+TEST_F(ProgramExit, ClosingTheFrameAsksAndNoChangesNothing)
+{
+    load_every_window();
+    const QStringList before = world.windows.loaded();
+    world.prompts.then_answer(ui::answer::no, QStringLiteral("Are you sure you want to exit?"));
+    world.windows.find(QStringLiteral("MDI_MAIN"))->close();
+    EXPECT_EQ(world.prompts.transcript(), QStringList({"Tamsel Practice Zedud|Are you sure you want to exit?"}));
+    EXPECT_EQ(world.windows.loaded(), before);
+    EXPECT_TRUE(world.windows.is_shown(QStringLiteral("MDI_MAIN")));
+    EXPECT_TRUE(unloaded.isEmpty());
+    EXPECT_EQ(world.end_calls, 0);
+}
+
+TEST_F(ProgramExit, YesUnloadsEveryWindowInOrderAndEnds)
+{
+    load_every_window();
+    world.prompts.then_answer(ui::answer::yes);
+    world.windows.find(QStringLiteral("MDI_MAIN"))->close();
+    EXPECT_EQ(unloaded, Module1::exit_order());
+    EXPECT_EQ(journal, QStringList({"Diagram unload", "Exhibit unload", "finalscore unload", "pick_a_quiz unload",
+                                    "quest unload", "Security unload", "theanswer unload"}));
+    EXPECT_TRUE(world.windows.loaded().isEmpty());
+    EXPECT_EQ(world.end_calls, 1);
+}
+
+TEST_F(ProgramExit, TheExitButtonAsksNothing)
+{
+    load_every_window();
+    welcome()->Command1->click();
+    EXPECT_EQ(unloaded, Module1::exit_order());
+    EXPECT_TRUE(world.prompts.prompts().isEmpty());
+    EXPECT_EQ(world.end_calls, 1);
+}
+
+}  // namespace
