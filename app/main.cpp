@@ -12,6 +12,7 @@
 #include "platform/window_tools.h"
 #include "startup/module1_ui.h"
 #include "startup/placeholder_chooser.h"
+#include "study/sec_form.h"
 
 #include <QApplication>
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     startup::register_startup_windows(context);
     // PLACEHOLDER: the test chooser registers itself here once it is built.
     startup::register_placeholder_chooser(context);
+    // The flash cards and the study saver ("aaaa" command lines).
+    Security::register_window(context);
 
     Module1::Main(context);
     if (windows.ending())
