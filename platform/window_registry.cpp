@@ -100,11 +100,6 @@ const window_registry::entry* window_registry::entry_of(const QString& name) con
     return nullptr;
 }
 
-void window_registry::forget(const QString& name)
-{
-    std::erase_if(entries_, [&](const entry& e) { return e.name == name || !e.window; });
-}
-
 managed_window* window_registry::find(const QString& name) const
 {
     const entry* e = entry_of(name);

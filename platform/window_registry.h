@@ -181,7 +181,6 @@ private:
 
     entry* entry_of(const QString& name);
     const entry* entry_of(const QString& name) const;
-    void forget(const QString& name);
     void on_sub_window_activated(QMdiSubWindow* sub);
     void window_closed_by_user(managed_window* window);
 
