@@ -341,6 +341,11 @@ struct timeline_case {
     int answers, marks, fade_out, next;
 };
 
+void PrintTo(const timeline_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SaverTimeline : public StudyWindow, public ::testing::WithParamInterface<timeline_case> {};
 
 TEST_P(SaverTimeline, FadesInShowsAnswersMarksAndFadesOut)
@@ -484,6 +489,11 @@ struct partner_case {
     const char* install_log;
     bool picture, label1, test_info, partner_logo;
 };
+
+void PrintTo(const partner_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PartnerLooks : public StudyWindow, public ::testing::WithParamInterface<partner_case> {};
 
