@@ -74,6 +74,8 @@ struct world {
 // Filled by main(): the first start, measured once.
 double first_start_ms = 0;
 double splash_wait_ms = 0;
+double before_main_ms = 0;
+double application_ms = 0;
 
 void BM_FirstStartToWelcome(benchmark::State& state)
 {
@@ -81,6 +83,8 @@ void BM_FirstStartToWelcome(benchmark::State& state)
         state.SetIterationTime((first_start_ms - splash_wait_ms) / 1000.0);
     state.counters["start_to_welcome_ms"] = first_start_ms - splash_wait_ms;
     state.counters["splash_wait_ms"] = splash_wait_ms;
+    state.counters["before_main_ms"] = before_main_ms;
+    state.counters["application_ms"] = application_ms;
 }
 BENCHMARK(BM_FirstStartToWelcome)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -101,6 +105,7 @@ BENCHMARK(BM_WelcomeLoadAgain)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     const double age_at_main = process_age_ms();
+    before_main_ms = age_at_main;
     QElapsedTimer since_main;
     since_main.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -108,6 +113,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    application_ms = static_cast<double>(since_main.elapsed());
 
     auto w = std::make_unique<world>();
     QElapsedTimer splash;
