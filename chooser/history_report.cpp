@@ -125,6 +125,12 @@ step_result save_history(const QString& report_path, const QString& work_path, c
     return std::nullopt;
 }
 
+QString history_not_saved_message(const QString& report_name)
+{
+    return QStringLiteral("Your score could not be added to your score history \"") + report_name
+           + QStringLiteral("\". The history report was left as it was.");
+}
+
 }  // namespace tamsel::finalscore
 
 namespace tamsel::Module1 {

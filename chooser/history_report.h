@@ -45,6 +45,9 @@ history_file_state history_report_state(const QString& report_path);
 step_result save_history(const QString& report_path, const QString& work_path, const QString& header,
                          const QString& entry);
 
+// The one message a failed save of the report shows.
+QString history_not_saved_message(const QString& report_name);
+
 }  // namespace tamsel::finalscore
 
 namespace tamsel::Module1 {

@@ -1,0 +1,230 @@
+// The history report from the results window: written after each completed
+// run, newest first; kept as it was when it cannot be written or is not ours;
+// View/Print; and the history mail.
+
+#include "chooser/history_report.h"
+#include "chooser/pie_chart_view.h"
+#include "results_fixture.h"
+#include "startup/user_files.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrlQuery>
+
+using namespace tamsel;
+using tamsel::testing::results_test;
+
+namespace {
+
+class HistoryWindow : public results_test {
+protected:
+    void SetUp() override
+    {
+        answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+        program.student_name = QStringLiteral("BOB ");
+    }
+    QString report() const { return QStringLiteral("history.90013.BOB.htm"); }
+    QStringList report_lines() const
+    {
+        QStringList lines = QString::fromUtf8(world.work.read(report())).split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    int log_lines_with(const QString& text) const
+    {
+        int n = 0;
+        for (const QString& line : world.log.appended())
+            n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(HistoryWindow, EachCompletedRunAddsAnEntryNewestFirst)
+{
+    ASSERT_NE(end_run(), nullptr);
+    const QString header = finalscore::history_header(QStringLiteral("BOB "), QStringLiteral("Fixture 13"));
+    QStringList lines = report_lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], header);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("<p><b> Quiz B - Results:</b><br> 70%&nbsp;&nbsp;(7/10)&nbsp;&nbsp;-&nbsp;&nbsp;Date: ")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("<hr align=left width=70% size=15 NOSHADE COLOR=NAVY>")));
+    // One table row per category line of the window.
+    EXPECT_EQ(lines[1].count(QStringLiteral("<tr><td  align=center>")), 3);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("<tr><td  align=center>100% (4/4)</td><td>Beta</td></tr>")));
+    EXPECT_EQ(world.work.read(QStringLiteral("temp.hist")), header.toUtf8() + "\r\n");
+
+    // A second run, a final exam: after the header, before the first entry.
+    world.windows.show(QStringLiteral("quest"));
+    set_run({1, 2}, {1, 1}, 6);
+    ASSERT_NE(end_run(), nullptr);
+    const QStringList second = report_lines();
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(second[0], header);
+    EXPECT_TRUE(second[1].startsWith(QStringLiteral("<p><b> Final Exam - Results:</b><br> 100%")));
+    EXPECT_EQ(second[2], lines[1]);
+    EXPECT_TRUE(world.prompts.prompts().isEmpty());
+}
+
+TEST_F(HistoryWindow, AFileThatIsNotOurReportIsKeptAndTheFailureShownOnce)
+{
+    struct bad_file {
+        const char* name;
+        QByteArray contents;
+    };
+    const bad_file cases[] = {
+        {"another program's page", "<html><body>my own notes</body></html>\r\n"},
+        {"garbage", QByteArray("\x00\xff\xfe garbage\r\nmore", 17)},
+    };
+    for (const bad_file& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.work.write(report(), c.contents);
+        const qsizetype logged = world.log.appended().size();
+        world.prompts.then_answer(ui::answer::ok, finalscore::history_not_saved_message(report()));
+        world.windows.show(QStringLiteral("quest"));
+        ASSERT_NE(end_run(), nullptr);
+        EXPECT_EQ(world.work.read(report()), c.contents);
+        EXPECT_EQ(world.log.appended().size(), logged + 1);
+        EXPECT_EQ(world.prompts.pending(), 0);
+    }
+    EXPECT_EQ(log_lines_with(QStringLiteral(" - save_history() - finalscore 62 - ")), 2);
+    EXPECT_EQ(world.prompts.prompts().size(), 2);
+}
+
+TEST_F(HistoryWindow, AFolderAtTheReportNameIsLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkdir(report()));
+    world.prompts.then_answer(ui::answer::ok, finalscore::history_not_saved_message(report()));
+    ASSERT_NE(end_run(), nullptr);
+    EXPECT_TRUE(QFileInfo(report()).isDir());
+    EXPECT_EQ(log_lines_with(QStringLiteral(" - save_history() - finalscore ")), 1);
+}
+
+TEST_F(HistoryWindow, AFailedWorkCopyOrAStaleOneNeverReachesTheReport)
+{
+    // Another user's work file is lying around: the report is built from
+    // the report alone.
+    world.work.write(QStringLiteral("temp.hist"), "<html>ALICE's header</html>\r\nALICE's entry\r\n");
+    ASSERT_NE(end_run(), nullptr);
+    const QStringList first = report_lines();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_FALSE(world.work.read(report()).contains("ALICE"));
+
+    // The work file cannot be written at all (a folder stands at its name):
+    // the report is still written whole.
+    QFile::remove(QStringLiteral("temp.hist"));
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("temp.hist")));
+    world.windows.show(QStringLiteral("quest"));
+    set_run({1}, {2}, 1);
+    ASSERT_NE(end_run(), nullptr);
+    const QStringList second = report_lines();
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(second[0], first[0]);
+    EXPECT_TRUE(second[1].startsWith(QStringLiteral("<p><b> Quiz A - Results:</b><br> 0%")));
+    EXPECT_EQ(second[2], first[1]);
+    EXPECT_TRUE(world.prompts.prompts().isEmpty());
+}
+
+TEST_F(HistoryWindow, AnUnwritableWorkFolderIsLoggedAndShownOnce)
+{
+    // A work folder that is gone cannot be written, whoever runs the test.
+    const QString gone = world.work.file(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkdir(gone));
+    ASSERT_TRUE(QDir::setCurrent(gone));
+    ASSERT_TRUE(QDir().rmdir(gone));
+
+    world.prompts.then_answer(ui::answer::ok, finalscore::history_not_saved_message(report()));
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->per->text(), QStringLiteral(" 70%"));
+    EXPECT_EQ(world.prompts.prompts().size(), 1);
+    EXPECT_EQ(log_lines_with(QStringLiteral(" - save_history() - finalscore 75 - ")), 1);
+    // "testing.log" could not be written either: Load logged it and went on.
+    EXPECT_GE(log_lines_with(QStringLiteral(" - finalscore form Load() - finalscore 75 - ")), 1);
+    w->Option1_Click(0);
+    EXPECT_FALSE(w->ShockwaveFlash1[0]->isHidden());
+    ASSERT_TRUE(QDir::setCurrent(world.work.path()));
+}
+
+TEST_F(HistoryWindow, ViewPrintOpensTheReportMaximised)
+{
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    w->Command2->click();
+    ASSERT_EQ(world.desktop.history().size(), 1);
+    EXPECT_EQ(world.desktop.history()[0].url, QUrl::fromLocalFile(world.work.file(report())));
+    EXPECT_EQ(world.desktop.history()[0].show, ui::show_command::maximized);
+}
+
+TEST_F(HistoryWindow, MailWithoutAReportSaysSo)
+{
+    finalscore_window* w = end_run(false);
+    ASSERT_NE(w, nullptr);
+    world.prompts.then_answer(ui::answer::ok, QString::fromUtf16(Module1::kNoHistoryMessage));
+    Module1::mail_history(world.context, w);
+    ASSERT_EQ(world.prompts.prompts().size(), 1);
+    EXPECT_EQ(world.prompts.prompts()[0].title, QStringLiteral("No History File"));
+    EXPECT_TRUE(world.desktop.history().isEmpty());
+}
+
+TEST_F(HistoryWindow, MailOfAShortSummaryOpensAMailLink)
+{
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    program.mail_type = QStringLiteral("outlook");
+    Module1::mail_history(world.context, w);
+    ASSERT_EQ(world.desktop.history().size(), 1);
+    const QUrl link = world.desktop.history()[0].url;
+    EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(link);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral(" History Report for BOB  "));
+    const QString body = query.queryItemValue(QStringLiteral("BODY"), QUrl::FullyDecoded);
+    EXPECT_TRUE(body.startsWith(QStringLiteral(" History Report for BOB  \r\nFixture 13\r\n")));
+    EXPECT_TRUE(body.contains(QStringLiteral("100% (4/4)\tBeta\r\n")));
+    EXPECT_TRUE(body.endsWith(QStringLiteral("End of History Report")));
+    EXPECT_EQ(world.desktop.history()[0].show, ui::show_command::normal);
+    EXPECT_TRUE(world.prompts.prompts().isEmpty());
+}
+
+TEST_F(HistoryWindow, WebMailAndLongSummariesGoThroughTheClipboard)
+{
+    struct mail_case {
+        const char* name;
+        const char* mail_type;
+        int runs;
+        bool too_long;
+    };
+    const mail_case cases[] = {
+        {"web mail", "web", 1, false},
+        {"over 1000 characters", "outlook", 8, true},
+    };
+    for (const mail_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(report());
+        for (int i = 0; i < c.runs; ++i) {
+            world.windows.show(QStringLiteral("quest"));
+            ASSERT_NE(end_run(), nullptr);
+        }
+        program.mail_type = QString::fromLatin1(c.mail_type);
+        if (c.too_long)
+            world.prompts.then_answer(ui::answer::ok, QString::fromUtf16(Module1::kTooLongMessage));
+        world.prompts.then_answer(ui::answer::ok, QString::fromUtf16(Module1::kWebMailLaunchMessage));
+        world.prompts.then_answer(ui::answer::ok, QString::fromUtf16(Module1::kWebMailPasteMessage));
+        world.desktop = ui::recording_shell();
+        results()->cmdEmailResults_Click();
+        EXPECT_EQ(world.prompts.pending(), 0);
+        ASSERT_EQ(world.desktop.history().size(), 1);
+        EXPECT_EQ(world.desktop.history()[0].url, QUrl::fromLocalFile(world.work.file(QStringLiteral("instructions.htm"))));
+        EXPECT_EQ(world.work.read(QStringLiteral("instructions.htm")),
+                  Module1::web_mail_instructions_html().toUtf8() + "\r\n");
+        const QString pasted = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(pasted.startsWith(QStringLiteral(" History Report for BOB  \r\n")));
+        EXPECT_EQ(pasted.size() > 1000, c.too_long);
+        const ui::recorded_prompt last = world.prompts.prompts().back();
+        EXPECT_EQ(last.title, QStringLiteral("Web Based Email"));
+    }
+}
+
+}  // namespace

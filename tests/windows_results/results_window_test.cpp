@@ -1,0 +1,276 @@
+// The results window's Load after a run: scores, lists, category lines, the
+// missed questions, "testing.log", the category-quiz file, the closing chain;
+// and its buttons: Retake, Quit, the close box.
+
+#include "results_fixture.h"
+#include "startup/user_files.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace tamsel;
+using tamsel::testing::results_test;
+
+namespace {
+
+class ResultsWindow : public results_test {
+protected:
+    QStringList log_lines_with(const QString& text) const
+    {
+        QStringList found;
+        for (const QString& line : world.log.appended())
+            if (line.contains(text))
+                found << line;
+        return found;
+    }
+};
+
+TEST_F(ResultsWindow, RunEndsInTheResultsWindowAloneInTheFrame)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+
+    // The closing chain left the results window alone in the frame.
+    EXPECT_EQ(world.windows.loaded(), QStringList({"MDI_MAIN", "finalscore"}));
+    EXPECT_EQ(journal, QStringList({"pick_a_quiz load", "quest load", "quest unload", "pick_a_quiz unload"}));
+    EXPECT_TRUE(world.windows.is_shown(QStringLiteral("finalscore")));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Practice Test Results for: Fixture 13"));
+    EXPECT_EQ(quiz_run.timed_quiz, 99);
+
+    EXPECT_EQ(w->rig->text(), QStringLiteral(" 7"));
+    EXPECT_EQ(w->tot->text(), QStringLiteral(" 10"));
+    EXPECT_EQ(w->per->text(), QStringLiteral(" 70%"));
+    EXPECT_EQ(w->right_score->width(), w->total_score->width() * 70 / 100);
+    EXPECT_EQ(w->Label4->text(), QStringLiteral("Take this test until you get 100%"));
+    EXPECT_FALSE(w->cmd_retake->isHidden());
+    EXPECT_TRUE(w->cmdEmailResults->isHidden());
+
+    // Missed questions in position order: entries 9, 5 and 2 stood at
+    // positions 2, 6 and 9.
+    EXPECT_TRUE(w->whichq[0]->isChecked());
+    EXPECT_EQ(results_test::texts_of(w->List1),
+              QStringList({" 2.) [9]  Fixture question 9<br>second line", " 6.) [5]  Fixture question 5<br>second line",
+                           " 9.) [2]  Fixture question 2<br>second line"}));
+    EXPECT_EQ(w->wrong_count(), 3);
+    EXPECT_EQ(quiz_run.missed_count, 3);
+    EXPECT_EQ(quiz_run.missed_list[1], 9);
+    EXPECT_EQ(quiz_run.missed_list[2], 5);
+    EXPECT_EQ(quiz_run.missed_list[3], 2);
+
+    // One line a category, the percentages lined up; the same texts for the
+    // history report.
+    EXPECT_FALSE(w->list_cat->isHidden());
+    EXPECT_EQ(results_test::texts_of(w->list_cat),
+              QStringList({" 66% (2/3) Alpha", "100% (4/4) Beta", " 33% (1/3) Gamma"}));
+    EXPECT_EQ(w->category_result_texts(), QStringList({" 66% (2/3)", "100% (4/4)", " 33% (1/3)"}));
+    EXPECT_EQ(w->category_result_names(), QStringList({"Alpha", "Beta", "Gamma"}));
+
+    // Chart options: both category charts can be chosen; the overall one
+    // shows once drawn.
+    EXPECT_TRUE(w->Option1[0]->isHidden());
+    EXPECT_FALSE(w->Option1[1]->isHidden());
+    EXPECT_FALSE(w->Option1[2]->isHidden());
+
+    // "testing.log": categories, 2001 answer states, the missed list, the
+    // right positions' entries.
+    const QStringList log = QString::fromLatin1(world.work.read(QStringLiteral("testing.log"))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(log.size(), 4017 + 1);
+    EXPECT_EQ(log.mid(0, 5), QStringList({"Category Information", "Alpha:  3", "Beta:  4", "Gamma:  3", "Question History"}));
+    EXPECT_EQ(log[5 + 2], QStringLiteral(" 2 "));
+    EXPECT_EQ(log.mid(2006, 5), QStringList({"NUMBER WRONG: 3", "Wrong Questions: ", " 0 ", " 9 ", " 5 "}));
+    EXPECT_EQ(log.mid(4009), QStringList({"Correct Questions", " 10 ", " 8 ", " 7 ", " 6 ", " 4 ", " 3 ", " 1 ", ""}));
+    EXPECT_TRUE(log_lines_with(QStringLiteral("finalscore")).isEmpty());
+    EXPECT_TRUE(world.prompts.prompts().isEmpty());
+}
+
+TEST_F(ResultsWindow, QuestionListsByOptionLeaveTheRetakeButtonAlone)
+{
+    answered_run({3, 1, 2}, {2, 1, 2});
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+
+    w->whichq[1]->click();
+    EXPECT_EQ(results_test::texts_of(w->List1),
+              QStringList({" 1.) [3]  Fixture question 3<br>second line", " 2.) [1]  Fixture question 1<br>second line",
+                           " 3.) [2]  Fixture question 2<br>second line"}));
+    w->whichq[2]->click();
+    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [1]  Fixture question 1<br>second line"}));
+    EXPECT_EQ(w->wrong_count(), 2);
+    EXPECT_FALSE(w->cmd_retake->isHidden());
+
+    // No right answer: the correct list is empty, Retake stays.
+    set_run({3, 1, 2}, {2, 2, 2}, 2);
+    w->calc_list();
+    EXPECT_EQ(w->List1->count(), 0);
+    EXPECT_EQ(w->wrong_count(), 3);
+    EXPECT_FALSE(w->cmd_retake->isHidden());
+}
+
+TEST_F(ResultsWindow, PerfectRunHidesRetake)
+{
+    answered_run({1, 2, 3, 4}, {1, 1, 1, 1});
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->per->text(), QStringLiteral(" 100%"));
+    EXPECT_EQ(w->right_score->width(), w->total_score->width());
+    EXPECT_EQ(w->Label4->text(), QStringLiteral("Congratulations, you scored perfect!"));
+    EXPECT_EQ(w->List1->count(), 0);
+    EXPECT_EQ(w->wrong_count(), 0);
+    EXPECT_EQ(quiz_run.missed_count, 0);
+    EXPECT_TRUE(w->cmd_retake->isHidden());
+}
+
+TEST_F(ResultsWindow, PercentageIsTruncatedAndTheBarFollowsIt)
+{
+    // 29 right of 50: 57%, not 58%.
+    QList<int16> entries;
+    QList<int16> states;
+    for (int16 e = 1; e <= 50; ++e) {
+        entries << e;
+        states << (e <= 29 ? kStateRight : kStateWrong);
+    }
+    answered_run(entries, states);
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->per->text(), QStringLiteral(" 57%"));
+    EXPECT_EQ(w->right_score->width(), w->total_score->width() * 57 / 100);
+    EXPECT_EQ(quiz_run.missed_count, 21);
+}
+
+TEST_F(ResultsWindow, RunOfNoQuestionsIsLoggedAndDividesByNothing)
+{
+    answered_run({}, {});
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->rig->text(), QStringLiteral(" 0"));
+    EXPECT_EQ(w->tot->text(), QStringLiteral(" 0"));
+    EXPECT_EQ(w->per->text(), QString());
+    EXPECT_EQ(w->right_score->width(), 0);
+    EXPECT_EQ(w->Label4->text(), QStringLiteral("Take this test until you get 100%"));
+    EXPECT_EQ(w->List1->count(), 0);
+    EXPECT_TRUE(w->cmd_retake->isHidden());
+    EXPECT_EQ(log_lines_with(QStringLiteral(" - finalscore form Load() - finalscore 13 - ")).size(), 1);
+    EXPECT_EQ(log_lines_with(QStringLiteral("finalscore")).size(), 1);
+    // The history gets an entry all the same, without a division.
+    const QString report = user_files::history_file_name(test_header.test_id, program.student_name);
+    EXPECT_TRUE(world.work.read(report).contains(" 0%&nbsp;&nbsp;(0/0)"));
+    EXPECT_TRUE(world.prompts.prompts().isEmpty());
+}
+
+TEST_F(ResultsWindow, CategoryQuizFileAfterACategoryRunOnly)
+{
+    program.student_name = QStringLiteral("BOB");
+    const QString categ = user_files::categ_results_file_name(QStringLiteral("90013"), QStringLiteral("BOB"));
+    answered_run({3, 1, 2}, {2, 1, 2});
+    program.student_name = QStringLiteral("BOB");
+    category_table.category_mode = -1;
+    category_table.chosen[1] = -1;
+    category_table.chosen[3] = -1;
+    ASSERT_NE(end_run(), nullptr);
+    EXPECT_EQ(world.work.read(categ), QByteArray("True\r\n 1, 3;\r\n 2\r\n 3\r\n 2\r\n"));
+
+    // Any other run removes it.
+    category_table.category_mode = 0;
+    ASSERT_NE(end_run(), nullptr);
+    EXPECT_FALSE(QFile::exists(categ));
+    EXPECT_TRUE(log_lines_with(QStringLiteral("finalscore")).isEmpty());
+}
+
+TEST_F(ResultsWindow, DetailsWithoutASelectedLineAsk)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    world.prompts.then_answer(ui::answer::ok, QStringLiteral("You must select a question"));
+    w->show_question_details();
+    ASSERT_EQ(world.prompts.prompts().size(), 1);
+    EXPECT_EQ(world.prompts.prompts()[0].title, QStringLiteral("Tamsel Practice Zedud"));
+    EXPECT_EQ(quiz_run.current_entry, 0);
+}
+
+TEST_F(ResultsWindow, RetakeAsksTheNextChooserLoadForTheMissedQuestions)
+{
+    int16 request_seen = -1;
+    int16 sub_exam_seen = -1;
+    world.windows.add(QStringLiteral("pick_a_quiz"), ui::placement::child, [&]() -> ui::managed_window* {
+        auto* chooser = new tamsel::testing::chain_window(world.windows, journal, QStringLiteral("Welcome"));
+        request_seen = quiz_run.retake_request;
+        sub_exam_seen = settings.retake_sub_exam_index;
+        return chooser;
+    });
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong(), 3);
+    settings.chosen_sub_exam_index = 1;
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    journal.clear();
+    w->cmd_retake->click();
+    EXPECT_EQ(request_seen, 3);
+    EXPECT_EQ(sub_exam_seen, 1);
+    EXPECT_EQ(journal, QStringList({"pick_a_quiz load"}));
+    EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("finalscore")));
+    EXPECT_TRUE(world.windows.is_loaded(QStringLiteral("pick_a_quiz")));
+}
+
+TEST_F(ResultsWindow, QuitBringsBackAFreshWelcomeWindowAndASecondRunWorks)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    settings.modal_wait = -1;
+    question_table[1].question_text = QStringLiteral("changed by the run");
+    w->Command1->click();
+    EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("finalscore")));
+    EXPECT_TRUE(world.windows.is_shown(QStringLiteral("Welcome")));
+    EXPECT_EQ(settings.modal_wait, 0);
+    // The welcome window's Load ran again: the bank is loaded afresh.
+    EXPECT_EQ(question_table[1].question_text, QStringLiteral("Fixture question 1<br>second line"));
+
+    world.windows.load(QStringLiteral("pick_a_quiz"));
+    world.windows.hide(QStringLiteral("Welcome"));
+    world.windows.show(QStringLiteral("quest"));
+    set_run({4, 5}, {1, 2}, 1);
+    w = end_run();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->per->text(), QStringLiteral(" 50%"));
+    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [5]  Fixture question 5<br>second line"}));
+    EXPECT_EQ(world.windows.loaded(), QStringList({"MDI_MAIN", "finalscore"}));
+}
+
+TEST_F(ResultsWindow, CloseBoxAsksBeforeEndingTheProgram)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    ASSERT_NE(end_run(), nullptr);
+    settings.modal_wait = -1;
+    world.prompts.then_answer(ui::answer::no, QStringLiteral("Are you sure you want to exit?"));
+    world.windows.sub_window(QStringLiteral("finalscore"))->close();
+    EXPECT_TRUE(world.windows.is_loaded(QStringLiteral("finalscore")));
+    EXPECT_EQ(world.end_calls, 0);
+
+    world.prompts.then_answer(ui::answer::yes, QStringLiteral("Are you sure you want to exit?"));
+    world.windows.sub_window(QStringLiteral("finalscore"))->close();
+    EXPECT_EQ(world.end_calls, 1);
+    // The program ends at once: no Unload handler ran.
+    EXPECT_EQ(settings.modal_wait, -1);
+    EXPECT_EQ(world.prompts.prompts().size(), 2);
+}
+
+TEST_F(ResultsWindow, WindowIsAFixedChildWithoutMinimiseOrMaximise)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    const Qt::WindowFlags flags = world.windows.sub_window(QStringLiteral("finalscore"))->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w->SSTab1->tabText(0), QStringLiteral("Main Score Report"));
+    EXPECT_EQ(w->SSTab1->tabText(1), QStringLiteral("Score Graphs"));
+    EXPECT_TRUE(w->Command1->isDefault());
+    EXPECT_EQ(w->Command1->text(), QStringLiteral("&Quit to Menu"));
+    EXPECT_EQ(w->list_cat->font().family(), QStringLiteral("Courier New"));
+}
+
+}  // namespace
