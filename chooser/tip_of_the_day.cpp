@@ -1,0 +1,87 @@
+#include "chooser/tip_of_the_day.h"
+
+#include "chooser/tips_file.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tamsel::pick_a_quiz {
+
+tip_of_the_day::tip_of_the_day(settings_store& store, QStringList tips, QWidget* parent)
+    : QDialog(parent), store_(store), tips_(std::move(tips))
+{
+    setObjectName(QStringLiteral("TipOfTheDay"));
+    setWindowTitle(QStringLiteral("Tip of the Day"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* heading = new QLabel(QStringLiteral("Did you know..."), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    heading->setFont(bold);
+
+    tip_text = new QLabel(this);
+    tip_text->setObjectName(QStringLiteral("tip_text"));
+    tip_text->setTextFormat(Qt::PlainText);
+    tip_text->setWordWrap(true);
+    tip_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    tip_text->setMinimumSize(360, 110);
+    tip_text->setFrameShape(QFrame::StyledPanel);
+    tip_text->setMargin(10);
+    tip_text->setAutoFillBackground(true);
+    QPalette paper = tip_text->palette();
+    paper.setColor(QPalette::Window, QColor(255, 255, 225));
+    paper.setColor(QPalette::WindowText, Qt::black);
+    tip_text->setPalette(paper);
+
+    show_at_startup = new QCheckBox(QStringLiteral("&Show tips at startup"), this);
+    show_at_startup->setObjectName(QStringLiteral("show_at_startup"));
+    show_at_startup->setChecked(tips_at_startup(store_));
+
+    next_tip = new QPushButton(QStringLiteral("&Next Tip"), this);
+    next_tip->setObjectName(QStringLiteral("next_tip"));
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    connect(next_tip, &QPushButton::clicked, this, &tip_of_the_day::show_next_tip);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(show_at_startup);
+    buttons->addStretch();
+    buttons->addWidget(next_tip);
+    buttons->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(tip_text, 1);
+    layout->addLayout(buttons);
+
+    show_tip(next_tip_index(store_, static_cast<int>(tips_.size())));
+}
+
+void tip_of_the_day::show_tip(int index)
+{
+    if (tips_.isEmpty())
+        return;
+    index_ = index;
+    tip_text->setText(tips_.at(index_));
+    set_next_tip_index(store_, (index_ + 1) % static_cast<int>(tips_.size()));
+}
+
+void tip_of_the_day::show_next_tip()
+{
+    if (!tips_.isEmpty())
+        show_tip((index_ + 1) % static_cast<int>(tips_.size()));
+}
+
+void tip_of_the_day::done(int result)
+{
+    set_tips_at_startup(store_, show_at_startup->isChecked());
+    QDialog::done(result);
+}
+
+}  // namespace tamsel::pick_a_quiz
