@@ -5,6 +5,7 @@
 #include "banks/bank_loader.h"
 #include "model/question_record.h"
 #include "model/run_state.h"
+#include "support/bank_facts.h"
 #include "support/test_support.h"
 
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace tamsel;
+using namespace tamsel::testing;
 
 namespace {
 
@@ -27,31 +29,6 @@ bool has_typographic_quote(const QString& s)
     return s.contains(QChar(kLeftQuote)) || s.contains(QChar(kRightQuote)) || s.contains(QChar(kApostrophe));
 }
 
-int filled_answers(const question_record& r)
-{
-    int n = 0;
-    for (int k = 1; k <= kAnswerSlots; ++k)
-        if (!r.answers[k].isEmpty())
-            n = k;
-    return n;
-}
-
-bool is_fill_in(const question_record& r) { return r.question_kind == u"fill_in_the_blank"; }
-
-// Which questions have a field for which `test` holds.
-template <typename Field, typename Test>
-std::set<int> questions_where(Field field, Test test)
-{
-    std::set<int> out;
-    for (int i = 1; i <= kQuestions; ++i)
-        if (test(field(question_table[i])))
-            out.insert(i);
-    return out;
-}
-
-const QString& text_of(const question_record& r) { return r.question_text; }
-const QString& explanation_of(const question_record& r) { return r.explanation; }
-const QString& reference_of(const question_record& r) { return r.reference; }
 
 class NnmIIBank : public tamsel::testing::shared_state_test {
 protected:

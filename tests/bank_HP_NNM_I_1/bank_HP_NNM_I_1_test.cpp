@@ -5,6 +5,7 @@
 #include "banks/bank_loader.h"
 #include "model/question_record.h"
 #include "model/run_state.h"
+#include "support/bank_facts.h"
 #include "support/test_support.h"
 
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace tamsel;
+using namespace tamsel::testing;
 
 namespace {
 
@@ -23,41 +25,6 @@ constexpr char16_t kLeftQuote = u'\u201C';
 constexpr char16_t kRightQuote = u'\u201D';
 const QString kManual = QStringLiteral("HP OpenView Network Node Manager I for NT Student Guide");
 
-int filled_answers(const question_record& r)
-{
-    int n = 0;
-    for (int k = 1; k <= kAnswerSlots; ++k)
-        if (!r.answers[k].isEmpty())
-            n = k;
-    return n;
-}
-
-std::vector<int> marked_slots(const question_record& r)
-{
-    std::vector<int> out;
-    for (int k = 1; k <= kAnswerSlots; ++k)
-        if (r.correct_marks[k] == 1)
-            out.push_back(k);
-    return out;
-}
-
-bool is_fill_in(const question_record& r) { return r.question_kind == u"fill_in_the_blank"; }
-
-const QString& text_of(const question_record& r) { return r.question_text; }
-const QString& explanation_of(const question_record& r) { return r.explanation; }
-const QString& reference_of(const question_record& r) { return r.reference; }
-const QString& clue_of(const question_record& r) { return r.clue; }
-
-// The questions whose field passes `test`.
-template <typename Field, typename Test>
-std::set<int> questions_where(Field field, Test test)
-{
-    std::set<int> out;
-    for (int i = 1; i <= kQuestions; ++i)
-        if (test(field(question_table[i])))
-            out.insert(i);
-    return out;
-}
 
 // Every filled answer slot of the bank that passes `test`, as (question, slot).
 template <typename Test>

@@ -4,6 +4,7 @@
 #include "HP_UX_1.h"
 #include "model/question_record.h"
 #include "model/run_state.h"
+#include "support/bank_facts.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -12,36 +13,14 @@
 #include <vector>
 
 using namespace tamsel;
+using namespace tamsel::testing;
 
 namespace {
 
 constexpr int kQuestions = 248;
 
-int filled_answers(const question_record& r)
-{
-    int n = 0;
-    for (int k = 1; k <= kAnswerSlots; ++k)
-        if (!r.answers[k].isEmpty())
-            n = k;
-    return n;
-}
-
 bool has_quote(const QString& s) { return s.contains(u'"') || s.contains(u'\''); }
 
-// Which questions have a field for which `test` holds.
-template <typename Field, typename Test>
-std::set<int> questions_where(Field field, Test test)
-{
-    std::set<int> out;
-    for (int i = 1; i <= kQuestions; ++i)
-        if (test(field(question_table[i])))
-            out.insert(i);
-    return out;
-}
-
-const QString& text_of(const question_record& r) { return r.question_text; }
-const QString& explanation_of(const question_record& r) { return r.explanation; }
-const QString& reference_of(const question_record& r) { return r.reference; }
 
 class HpUxBank : public tamsel::testing::shared_state_test {
 protected:

@@ -4,6 +4,7 @@
 #include "hp0091.h"
 #include "model/question_record.h"
 #include "model/run_state.h"
+#include "support/bank_facts.h"
 #include "support/test_support.h"
 
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace tamsel;
+using namespace tamsel::testing;
 
 namespace {
 
@@ -21,18 +23,6 @@ constexpr char16_t kLeftSingleQuote = u'\u2018';
 constexpr char16_t kRightSingleQuote = u'\u2019';
 constexpr char16_t kEnDash = u'\u2013';
 
-const QString& text_of(const question_record& r) { return r.question_text; }
-const QString& explanation_of(const question_record& r) { return r.explanation; }
-const QString& reference_of(const question_record& r) { return r.reference; }
-
-int filled_answers(const question_record& r)
-{
-    int n = 0;
-    for (int k = 1; k <= kAnswerSlots; ++k)
-        if (!r.answers[k].isEmpty())
-            n = k;
-    return n;
-}
 
 int marks_of(const question_record& r)
 {
@@ -40,17 +30,6 @@ int marks_of(const question_record& r)
     for (int k = 1; k <= kAnswerSlots; ++k)
         n += r.correct_marks[k] == 1 ? 1 : 0;
     return n;
-}
-
-// Which questions have a field for which `test` holds.
-template <typename Field, typename Test>
-std::set<int> questions_where(Field field, Test test)
-{
-    std::set<int> out;
-    for (int i = 1; i <= kQuestions; ++i)
-        if (test(field(question_table[i])))
-            out.insert(i);
-    return out;
 }
 
 // Which questions have an answer for which `test` holds.

@@ -1,5 +1,7 @@
 #include "shape_checker.h"
 
+#include "support/bank_facts.h"
+
 #include "banks/bank_registry.h"
 #include "model/run_state.h"
 
@@ -39,24 +41,6 @@ QString show(const std::map<int, int>& m)
     for (const auto& [k, v] : m)
         parts << QStringLiteral("%1: %2").arg(k).arg(v);
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
-int filled_answers(const question_record& r)
-{
-    int n = 0;
-    for (int k = 1; k <= kAnswerSlots; ++k)
-        if (!r.answers[k].isEmpty())
-            n = k;
-    return n;
-}
-
-std::vector<int> marked_slots(const question_record& r)
-{
-    std::vector<int> out;
-    for (int k = 1; k <= kAnswerSlots; ++k)
-        if (r.correct_marks[k] == 1)
-            out.push_back(k);
-    return out;
 }
 
 bool is_ascii(const QString& s)
