@@ -275,6 +275,7 @@ void pick_a_quiz::build_general_tab()
     connect(cmdbackccna, &QPushButton::clicked, this, &pick_a_quiz::cmdbackccna_Click);
     quiz_grid->addWidget(cmdbackccna, 7, 1);
     quiz_grid->setColumnStretch(1, 1);
+    quiz_grid->setRowStretch(8, 1);
 
     // The sub-exam frame at the same place.
     frmCCNASelect = new QGroupBox(QStringLiteral("Select an Exam Option"));
@@ -305,6 +306,7 @@ void pick_a_quiz::build_general_tab()
     connect(cmdNextButton, &QPushButton::clicked, this, &pick_a_quiz::cmdNextButton_Click);
     exam_grid->addWidget(cmdNextButton, 4, 1);
     exam_grid->setColumnStretch(0, 1);
+    exam_grid->setRowStretch(5, 1);
 
     quiz_place = new QStackedWidget;
     quiz_place->addWidget(quiz_frame);
@@ -317,9 +319,10 @@ void pick_a_quiz::build_general_tab()
     auto* picture_layout = new QVBoxLayout(pictures);
     Tamsel_P_A_Q = new QLabel(pictures);
     Tamsel_P_A_Q->setObjectName(QStringLiteral("Tamsel_P_A_Q"));
-    Tamsel_P_A_Q->setFixedSize(twips(3000), twips(2500));
+    // The maker's banner, drawn at its own size and shown smaller.
+    Tamsel_P_A_Q->setFixedSize(twips(3300), twips(1410));
     Tamsel_P_A_Q->setScaledContents(true);
-    Tamsel_P_A_Q->setPixmap(pictures::about_banner(Tamsel_P_A_Q->size()));
+    Tamsel_P_A_Q->setPixmap(pictures::about_banner(QSize(twips(4800), twips(2055))));
     MRW_P_A_Q = new QLabel(pictures);
     MRW_P_A_Q->setObjectName(QStringLiteral("MRW_P_A_Q"));
     MRW_P_A_Q->setFixedSize(Tamsel_P_A_Q->size());
