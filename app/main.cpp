@@ -1,6 +1,7 @@
 // The practice-test program: builds the platform services and the window
 // registry, makes the windows known and runs Module1.Main.
 
+#include "chooser/pick_a_quiz.h"
 #include "model/run_state.h"
 #include "platform/app_context.h"
 #include "platform/error_log.h"
@@ -11,7 +12,6 @@
 #include "platform/window_registry.h"
 #include "platform/window_tools.h"
 #include "startup/module1_ui.h"
-#include "startup/placeholder_chooser.h"
 #include "study/sec_form.h"
 
 #include <QApplication>
@@ -39,8 +39,8 @@ int main(int argc, char** argv)
     windows.set_end_handler([] { QCoreApplication::exit(0); });
 
     startup::register_startup_windows(context);
-    // PLACEHOLDER: the test chooser registers itself here once it is built.
-    startup::register_placeholder_chooser(context);
+    // The test chooser, which Welcome's Start opens.
+    ui::register_pick_a_quiz(context);
     // The flash cards and the study saver ("aaaa" command lines).
     Security::register_window(context);
 
