@@ -4,6 +4,7 @@
 
 #include "chooser_fixture.h"
 #include "fixture_ccna_two_part.h"
+#include "startup/startup_core.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -195,6 +196,32 @@ TEST_F(chooser_start, a_run_handed_over_without_a_question_window_leaves_the_cho
     EXPECT_TRUE(windows.is_shown(QStringLiteral("pick_a_quiz")));
     ASSERT_FALSE(log.appended().isEmpty());
     EXPECT_TRUE(log.appended().back().contains(QStringLiteral("start_the_quiz_from_command1()")));
+}
+
+TEST_F(chooser_start, a_retake_starts_at_load_and_the_chooser_stays_out_of_sight)
+{
+    // The welcome window numbered the loaded bank at start-up.
+    aaa_kv::select_bank(QStringLiteral("70123"));
+    startup::number_question_table();
+    quiz_run.retake_request = 1;
+    quiz_run.quiz_choice = 2;
+    quiz_run.missed_count = 3;
+    quiz_run.missed_list[1] = 6;
+    quiz_run.missed_list[2] = 7;  // Quiz C's: dropped from a retake of Quiz B
+    quiz_run.missed_list[3] = 10;
+    ui::pick_a_quiz* w = load();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(show_quest_calls, 1);
+    EXPECT_EQ(asked, (std::vector<int>{6, 10}));
+    EXPECT_EQ(settings.question_set_mode, u"IMMEDIATE_WRONG");
+    EXPECT_EQ(quiz_run.retake_request, 0);
+    EXPECT_TRUE(w->which_quiz[1]->isChecked());
+    EXPECT_TRUE(w->askwrong->isChecked());
+    // The results window shows the chooser it loaded; the chooser hides again.
+    windows.show(QStringLiteral("pick_a_quiz"));
+    process_events_for(20);
+    EXPECT_FALSE(windows.is_shown(QStringLiteral("pick_a_quiz")));
+    EXPECT_TRUE(windows.is_loaded(QStringLiteral("pick_a_quiz")));
 }
 
 // The two-part fixture bank stands in for CCNA 640-801 Test #1 (test 50011).
