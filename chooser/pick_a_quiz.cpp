@@ -1,6 +1,7 @@
 #include "chooser/pick_a_quiz.h"
 
 #include "chooser/categ_file.h"
+#include "chooser/finalscore_window.h"
 #include "chooser/category_lists.h"
 #include "chooser/quiz_choice.h"
 #include "chooser/sub_exam.h"
@@ -51,7 +52,6 @@ namespace {
 const QString kName = QStringLiteral("pick_a_quiz");
 const QString kSource = QStringLiteral("pick_a_quiz");
 const QString kLoadLabel = QStringLiteral("pick_a_quiz form Load()");
-const QString kActivateLabel = QStringLiteral("pick_a_quiz form Activate()");
 const QColor kVantryOrange(235, 163, 83);
 
 QFont font_of(const QFont& base, qreal points, bool bold)
@@ -1109,11 +1109,7 @@ void pick_a_quiz::mnu_email_history_Click()
 
 void pick_a_quiz::send_history_mail()
 {
-    // The history mail belongs to the results window's module; until it is
-    // part of the program this (always hidden) entry only records that it
-    // was asked for.
-    log_step(QStringLiteral("mnu_email_history_Click()"),
-             step_error::of(error_code::window_missing, QStringLiteral("Module1.mail_history")));
+    Module1::mail_history(context_, this);
 }
 
 // ---------------------------------------------------------------- menus

@@ -100,5 +100,18 @@ TEST_F(chooser_history, view_opens_the_report_or_says_there_is_none)
     EXPECT_EQ(desktop.history()[0].show, ui::show_command::maximized);
 }
 
+TEST_F(chooser_history, the_hidden_mail_entry_sends_through_the_history_mail)
+{
+    ui::pick_a_quiz* w = load();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->mnu_email_history->isVisible());
+    program.mail_type = QStringLiteral("outlook");
+    prompts.then_answer(answer::ok);
+    w->mnu_email_history_Click();  // "mailtype" missing reads as "web"
+    EXPECT_EQ(program.mail_type, u"web");
+    ASSERT_EQ(prompts.prompts().size(), 1);
+    EXPECT_EQ(prompts.prompts()[0].title, u"No History File");
+}
+
 }  // namespace
 }  // namespace tamsel::testing
