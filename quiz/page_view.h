@@ -1,0 +1,97 @@
+#pragma once
+// The browser of the question, answer and diagram windows: a QWebEngineView
+// whose pages are written whole (setHtml with the data folder as base) or,
+// for the diagram window, opened from a picture file.
+//
+// What the view allows:
+//   - only its own loads navigate the main frame; a link, a form or a page
+//     script that tries to go elsewhere is refused. Web addresses (http and
+//     https) that a link opens, in place or in a new window, go to the
+//     desktop browser instead;
+//   - no context menu;
+//   - clicks of elements with an id ("Exhibit1".."Exhibit3") reach the page's
+//     click objects through a web channel that only the view's own script
+//     (in a world of its own) can use. Each written page carries its number,
+//     so a click that comes late from a page that has been replaced runs
+//     nothing.
+
+#include "platform/window_registry.h"
+#include "quiz/html_event.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QWebEngineView>
+#include <functional>
+
+class QWebChannel;
+
+namespace tamsel::quiz_ui {
+
+class page_view : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit page_view(QWidget* parent = nullptr);
+    ~page_view() override;
+
+    // Writes a whole document; its relative names resolve in base_folder
+    // (a folder path ending in "/"). The previous page's click objects go.
+    // Returns the new page's number.
+    int write(const QString& document, const QString& base_folder);
+    // Opens a local file (the diagram window's picture).
+    void open_file(const QString& path);
+
+    int page_number() const { return page_; }
+    // The click objects of the page last written.
+    page_click_objects& click_objects() { return clicks_; }
+
+    enum class load_state { loading, loaded, failed };
+    load_state state() const { return state_; }
+
+    enum class wait_end { loaded, failed, timed_out, window_gone, program_ending };
+    // Processes events until the page last written or opened has finished
+    // loading, at most timeout_ms. Ends early when `guard` is unloaded or
+    // destroyed, or the program ends: the caller must then touch nothing of
+    // the guard window.
+    wait_end wait_loaded(ui::window_registry& windows, const QObject* guard, int timeout_ms = 10000);
+
+    // Runs a script on the page shown now. `done` gets the script's result
+    // only while the view lives and still shows that same page; otherwise it
+    // is not called at all.
+    void read(const QString& script, std::function<void(const QVariant&)> done);
+
+    // Where web addresses of links go (the desktop browser). Unset: nowhere.
+    void set_link_opener(std::function<void(const QUrl&)> opener) { link_opener_ = std::move(opener); }
+
+    // A click reported by a page: (page number, element id). Runs the click
+    // object of that element when the page is still the one shown.
+    bool page_clicked(int page, const QString& element_id);
+
+signals:
+    // Every finished load of the main frame (ok false: it failed).
+    void page_finished(bool ok);
+
+private:
+    friend class guarded_page;
+    bool allow_navigation(const QUrl& url, int type, bool main_frame);
+    void open_web_link(const QUrl& url);
+    void load_done(bool ok);
+
+    QWebChannel* channel_ = nullptr;
+    QObject* bridge_ = nullptr;
+    page_click_objects clicks_;
+    int page_ = 0;
+    bool own_load_ = false;  // the next typed navigation is the view's own load
+    load_state state_ = load_state::loaded;
+    std::function<void(const QUrl&)> link_opener_;
+};
+
+// The markup that carries a page's number for the view's click script.
+QString page_number_tag(int page);
+
+// The page font size as this browser reads it. The pages' own style block
+// writes the size with a blank before the unit ("12 pt"), which the engine
+// drops as invalid; this block, put in front of a page, gives the size.
+QString page_font_style(int points);
+
+}  // namespace tamsel::quiz_ui

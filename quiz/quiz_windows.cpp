@@ -1,0 +1,151 @@
+#include "quiz/quiz_windows.h"
+
+#include "model/run_state.h"
+#include "quiz/diagram_window.h"
+#include "quiz/exhibit_window.h"
+#include "quiz/html_event.h"
+#include "quiz/page_view.h"
+#include "quiz/quest3.h"
+#include "quiz/quiz_text.h"
+#include "quiz/theanswer.h"
+#include "startup/module1_ui.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace tamsel::quiz_ui {
+
+namespace {
+
+const QString kResultsWindow = QStringLiteral("finalscore");
+
+// PLACEHOLDER for the results window: names the score of the run and closes
+// the question window, as the results window's Load does.
+class placeholder_results final : public ui::managed_window {
+public:
+    explicit placeholder_results(ui::app_context& context)
+        : ui::managed_window(context.windows), context_(context)
+    {
+        setWindowTitle(QStringLiteral("Results (placeholder)"));
+        text_ = new QLabel(this);
+        text_->setObjectName(QStringLiteral("placeholder_score"));
+        text_->setAlignment(Qt::AlignCenter);
+        auto* close = new QPushButton(QStringLiteral("&Close"), this);
+        close->setObjectName(QStringLiteral("placeholder_close"));
+        connect(close, &QPushButton::clicked, this, [this] { context_.windows.unload(kResultsWindow); });
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(text_);
+        layout->addWidget(close);
+        setFixedSize(420, 200);
+        set_design_position(QPoint(80, 80));
+    }
+
+    void form_load() override
+    {
+        if (quiz_run.timed_quiz == 1)
+            quiz_run.timed_quiz = 99;
+        text_->setText(QStringLiteral("PLACEHOLDER\n\nThe results window is not built into this version yet.\n"
+                                      "Score:%1 right of%2 questions.")
+                           .arg(quiz_text::standard_number(quiz_run.right_count),
+                                quiz_text::standard_number(quiz_run.questions_to_ask)));
+        context_.windows.unload(QStringLiteral("quest"));
+    }
+
+private:
+    ui::app_context& context_;
+    QLabel* text_;
+};
+
+}  // namespace
+
+bool dialog_page_printer::print(page_view& page, QWidget* owner, ui::window_registry& windows)
+{
+    // The printer must outlive the print job, which may outlive this call
+    // (the program ending during the wait): the connection owns it and goes
+    // with the page.
+    auto printer = std::make_shared<QPrinter>();
+    {
+        QPrintDialog dialog(printer.get(), owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return true;
+    }
+    auto finished = std::make_shared<std::optional<bool>>();
+    QPointer<page_view> view(&page);
+    QObject::connect(&page, &QWebEngineView::printFinished, &page, [printer, finished, &windows](bool ok) {
+        *finished = ok;
+        windows.wake_waits();
+    });
+    page.print(printer.get());
+    windows.wait_while([&] { return view && !finished->has_value(); }, &page);
+    return finished->value_or(false);
+}
+
+bool recording_page_printer::print(page_view& page, QWidget*, ui::window_registry&)
+{
+    QWidget* window = page.window();
+    for (QWidget* w = &page; w; w = w->parentWidget()) {
+        if (auto* managed = qobject_cast<ui::managed_window*>(w)) {
+            window = managed;
+            break;
+        }
+    }
+    printed_.append(window ? window->objectName() : QString());
+    return result_;
+}
+
+void register_quiz_windows(ui::app_context& context, quiz_services& services)
+{
+    using ui::placement;
+    ui::window_registry& windows = context.windows;
+    windows.add(QStringLiteral("quest"), placement::child,
+                [&context, &services] { return new quest(context, services); });
+    windows.add(QStringLiteral("theanswer"), placement::child,
+                [&context, &services] { return new theanswer(context, services); });
+    windows.add(QStringLiteral("Exhibit"), placement::child, [&context] { return new Exhibit(context); });
+    windows.add(QStringLiteral("Diagram"), placement::child, [&context] { return new Diagram(context); });
+    if (!windows.knows(kResultsWindow))
+        register_placeholder_results(context);
+}
+
+void register_placeholder_results(ui::app_context& context)
+{
+    context.windows.add(kResultsWindow, ui::placement::child,
+                        [&context] { return new placeholder_results(context); });
+}
+
+void show_results_window(ui::app_context& context)
+{
+    context.windows.unload(kResultsWindow);
+    context.windows.show(kResultsWindow);
+}
+
+void open_exhibit_link(ui::app_context& context, QWidget* window, const QString& which_clicked)
+{
+    const auto file = exhibit_link_file(which_clicked);
+    if (!file)
+        return;
+    if (!QFileInfo(*file).isFile()) {
+        // The desktop reports nothing for a missing file: the window does.
+        context.prompts.message(QStringLiteral("File Not Found: ") + current_question.exhibits[which_clicked.toInt()],
+                                ui::buttons::ok);
+        return;
+    }
+    Module1::open_document(context, window, QUrl::fromLocalFile(QFileInfo(*file).absoluteFilePath()),
+                           ui::show_command::normal);
+}
+
+}  // namespace tamsel::quiz_ui
+
+namespace tamsel::Module1 {
+
+void play_media(ui::app_context& context, QWidget*, const QString& name)
+{
+    context.desktop.open(ui::shell_target(name), ui::show_command::normal);
+}
+
+}  // namespace tamsel::Module1

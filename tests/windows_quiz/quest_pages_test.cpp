@@ -1,0 +1,138 @@
+// What the question and answer pages lead to: exhibit links through the page
+// click objects (and nothing from a page that has been replaced), the
+// exhibit and diagram windows, missing files, the clue, printing, and the
+// font menus that build the page again without losing a choice.
+
+#include "quest_window_fixture.h"
+#include "quiz/diagram_window.h"
+#include "quiz/exhibit_window.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace tamsel::testing {
+namespace {
+
+using quest_pages_test = quest_window_test;
+
+bool loaded(quiz_ui::page_view* page)
+{
+    return page->state() == quiz_ui::page_view::load_state::loaded;
+}
+
+TEST_F(quest_pages_test, ExhibitLinksOpenTheirExhibitAndAReplacedPageRunsNothing)
+{
+    quiz_ui::quest* window = start_run({1, 5}, {.show_answer_when_right = 1});
+    ASSERT_TRUE(window);
+    const QUrl routes = QUrl::fromLocalFile(data_folder() + QStringLiteral("routes.txt"));
+
+    // Question 1 has exhibit 2 only: one link, "Exhibit2".
+    EXPECT_EQ(window->WebBrowser1->click_objects().size(), 1);
+    const int first_page = window->WebBrowser1->page_number();
+    run_script(window->WebBrowser1, QStringLiteral("document.getElementById('Exhibit2').click(); true"));
+    ASSERT_TRUE(wait_until([&] { return desktop.history().size() == 1; }));
+    EXPECT_EQ(desktop.history()[0].url, routes);
+
+    // The exhibit button shows the file line by line, each line ended by CR LF.
+    window->exhibitbutton_Click(1);
+    auto* exhibit = windows.find_as<quiz_ui::Exhibit>(QStringLiteral("Exhibit"));
+    ASSERT_TRUE(exhibit);
+    EXPECT_TRUE(shown(QStringLiteral("Exhibit")));
+    EXPECT_EQ(exhibit->text(), u"R1  0.0.0.0/0     via 10.0.0.1\r\nR2  10.1.0.0/16   connected\r\n"
+                               u"R3  10.2.0.0/16   via R2\r\n");
+
+    window->diagrambutton_Click(0);
+    auto* diagram = windows.find_as<quiz_ui::Diagram>(QStringLiteral("Diagram"));
+    ASSERT_TRUE(diagram);
+    EXPECT_TRUE(shown(QStringLiteral("Diagram")));
+    EXPECT_TRUE(wait_until([&] { return loaded(diagram->Image1); }));
+    EXPECT_EQ(diagram->Image1->url(), QUrl::fromLocalFile(data_folder() + QStringLiteral("net.gif")));
+
+    // The answer page's link reaches the answer window's own handler.
+    check_radio(2);
+    when([&] { return shown(QStringLiteral("theanswer")) && loaded(answer()->Text1); },
+         [&] {
+             run_script(answer()->Text1, QStringLiteral("document.getElementById('Exhibit2').click(); true"));
+             EXPECT_TRUE(wait_until([&] { return desktop.history().size() == 2; }));
+             answer()->Closeb->click();
+         });
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    ASSERT_EQ(desktop.history().size(), 2);
+    EXPECT_EQ(desktop.history()[1].url, routes);
+    EXPECT_FALSE(windows.is_loaded(QStringLiteral("Exhibit")));
+    EXPECT_FALSE(windows.is_loaded(QStringLiteral("Diagram")));
+
+    // A click that comes late from the replaced page: nothing runs.
+    EXPECT_FALSE(window->WebBrowser1->page_clicked(first_page, QStringLiteral("Exhibit2")));
+    wait_until([] { return false; }, 100);
+    EXPECT_EQ(desktop.history().size(), 2);
+
+    // Question 5 names files that are not in the data folder.
+    prompts.then_answer(ui::answer::ok, QStringLiteral("File Not Found: missing.txt"));
+    window->exhibitbutton_Click(0);
+    prompts.then_answer(ui::answer::ok, QStringLiteral("File Not Found: nothere.gif"));
+    window->diagrambutton_Click(0);
+    prompts.then_answer(ui::answer::ok, QStringLiteral("File Not Found: missing.txt"));
+    run_script(window->WebBrowser1, QStringLiteral("document.getElementById('Exhibit1').click(); true"));
+    ASSERT_TRUE(wait_until([&] { return prompts.prompts().size() == 3; }));
+    EXPECT_EQ(desktop.history().size(), 2);
+
+    EXPECT_TRUE(window->cluebutton->isVisibleTo(window));
+    prompts.then_answer(ui::answer::ok, QStringLiteral("Follow the default route."));
+    window->cluebutton->click();
+    EXPECT_EQ(prompts.transcript().last(), u"Clue|Follow the default route.");
+}
+
+TEST_F(quest_pages_test, PrintQuestionPrintsTheAnswerPageAndUnloadsTheAnswerWindow)
+{
+    quiz_ui::quest* window = start_run({2, 1});
+    ASSERT_TRUE(window);
+    window->menu_printquestion->trigger();
+    EXPECT_EQ(printer.printed(), QList<QString>{QStringLiteral("theanswer")});
+    EXPECT_FALSE(windows.is_loaded(QStringLiteral("theanswer")));
+    EXPECT_TRUE(window->cmd_buttons[0]->isEnabled());
+    EXPECT_EQ(program.print_mode, 1);
+
+
+    printer.set_result(false);
+    prompts.then_answer(ui::answer::ok, QStringLiteral("Printing Error - 15DEC02."));
+    window->menu_printquestion->trigger();
+    EXPECT_EQ(prompts.transcript(), QStringList{QStringLiteral("Printing Error|Printing Error - 15DEC02.")});
+    EXPECT_EQ(printer.printed().size(), 2);
+}
+
+TEST_F(quest_pages_test, FontMenusBuildThePageAgainAndKeepTheChoiceMade)
+{
+    store.set(QStringLiteral("vozerovude"), QStringLiteral("stuff"), QStringLiteral("savedfont"), QStringLiteral("16"));
+    store.set(QStringLiteral("vozerovude"), QStringLiteral("stuff"), QStringLiteral("savedfontname"),
+              QStringLiteral("Courier New"));
+    quiz_ui::quest* window = start_run({1, 2});
+    ASSERT_TRUE(window);
+    // No size entry of 16 points; an unknown font falls back and is saved.
+    EXPECT_EQ(settings.font_size, 16);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_FALSE(window->menusize[i]->isChecked()) << i;
+    EXPECT_EQ(settings.font_name, u"Times New Roman");
+    EXPECT_TRUE(window->menufont[1]->isChecked());
+    EXPECT_EQ(store.get(QStringLiteral("vozerovude"), QStringLiteral("stuff"), QStringLiteral("savedfontname"), {}),
+              u"Times New Roman");
+
+    check_radio(3);
+    const int before = window->WebBrowser1->page_number();
+    window->menusize[5]->trigger();
+    ASSERT_TRUE(wait_until([&] { return window->WebBrowser1->page_number() > before && page_shown(1); }));
+    EXPECT_EQ(settings.font_size, 18);
+    EXPECT_TRUE(window->menusize[5]->isChecked());
+    EXPECT_EQ(store.get(QStringLiteral("vozerovude"), QStringLiteral("stuff"), QStringLiteral("savedfont"), {}), u"18");
+    EXPECT_EQ(run_script(window->WebBrowser1, QStringLiteral("getComputedStyle(document.body).fontSize")).toString(),
+              u"24px");
+    EXPECT_TRUE(run_script(window->WebBrowser1,
+                           QStringLiteral("document.querySelectorAll('input[name=\"radio1\"]')[2].checked"))
+                    .toBool());
+    EXPECT_EQ(quiz_run.current_position, 1);
+}
+
+}  // namespace
+}  // namespace tamsel::testing

@@ -1,0 +1,214 @@
+// Quiz runs through the question window: answers ticked in the page are read
+// on Next and Back, graded and scored; the answer window holds Next back; a
+// run ends once, by its last Next, by End and Grade inside the answer wait,
+// or by the timer; labs are graded from the stand-in lab program's result.
+
+#include "quest_window_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tamsel::testing {
+namespace {
+
+const QString kResultsFile = QStringLiteral("90077.STUDENT.results");
+
+QStringList lines_of(const QByteArray& text)
+{
+    QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+using quest_run_test = quest_window_test;
+
+TEST_F(quest_run_test, AnswersTickedInThePageAreReadGradedAndScoredThroughNextAndBack)
+{
+    quiz_ui::quest* window = start_run({3, 1, 2});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), u"Tamsel Practice Test for Window Fixture - Question  1 of 3");
+    EXPECT_EQ(settings.input_kind, u"Fill_In");
+
+    type_fill_in(QStringLiteral("255.255.255.1"));
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(question_table[3].typed_answer, u"255.255.255.1");
+    EXPECT_EQ(question_table[3].answer_state, kStateWrong);
+    EXPECT_EQ(window->score->text(), u" 0/ 1");
+    EXPECT_EQ(window->Percent_Right->text(), u" 0%");
+
+    EXPECT_EQ(settings.input_kind, u"Radio_Button");
+    check_radio(2);
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(3));
+    EXPECT_EQ(question_table[1].selections[2], 1);
+    EXPECT_EQ(question_table[1].answer_state, kStateRight);
+    EXPECT_EQ(window->score->text(), u" 1/ 2");
+    EXPECT_EQ(window->Percent_Right->text(), u" 50%");
+
+    // Back stores the boxes ticked so far without grading them, and the
+    // question before shows its stored choice again.
+    EXPECT_EQ(settings.input_kind, u"Check_Box");
+    check_box(1);
+    window->cmd_buttons_Click(1);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(question_table[2].selections, (std::array<int16, 7>{0, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(question_table[2].answer_state, kStateNotAnswered);
+    EXPECT_TRUE(run_script(window->WebBrowser1,
+                           QStringLiteral("document.querySelectorAll('input[name=\"radio1\"]')[1].checked"))
+                    .toBool());
+
+    // Graded right a second time: counted once.
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(3));
+    EXPECT_EQ(window->score->text(), u" 1/ 2");
+    EXPECT_TRUE(run_script(window->WebBrowser1, QStringLiteral("document.forms['frm'].elements['ans1'].checked"))
+                    .toBool());
+    check_box(3);
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_until([&] { return shown(QStringLiteral("finalscore")); }));
+
+    EXPECT_FALSE(windows.is_loaded(QStringLiteral("quest")));
+    EXPECT_EQ(quiz_run.current_position, 3);
+    EXPECT_EQ(quiz_run.right_count, 2);
+    EXPECT_EQ(quiz_run.given_answers[2], u" A C");
+    EXPECT_EQ(store.get(QStringLiteral("tamsel"), QStringLiteral("90077"), QStringLiteral("num_times"), QStringLiteral("0")),
+              u"1");
+    const QStringList results = lines_of(folder.read(kResultsFile));
+    ASSERT_EQ(results.size(), 2000);
+    EXPECT_EQ(results[0], u" 0, 1");
+    EXPECT_EQ(results[1], u" 0, 2");
+    EXPECT_EQ(results[2], u" 1, 3");
+    EXPECT_EQ(results_loads, 1);
+}
+
+TEST_F(quest_run_test, NextWaitsWhileTheAnswerWindowIsOpenAndNextClosesIt)
+{
+    quiz_ui::quest* window = start_run({1, 2}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    check_radio(1);
+    bool waited = false;
+    when([&] { return shown(QStringLiteral("theanswer")) && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded; },
+         [&] {
+             waited = true;
+             wait_until([] { return false; }, 300);
+             EXPECT_EQ(quiz_run.current_position, 1) << "Next went on while the answer window was open";
+             EXPECT_EQ(answer()->windowTitle(), u"The Answer");
+             const QString text = page_text(answer()->Text1);
+             EXPECT_TRUE(text.contains(QStringLiteral("Incorrect."))) << text.toStdString();
+             EXPECT_TRUE(text.contains(QStringLiteral("Your answer was: A"))) << text.toStdString();
+             EXPECT_TRUE(answer()->webcmd->isVisibleTo(answer()));
+             EXPECT_EQ(answer()->answer_web_link(), u"https://www.example.com/routing");
+             question()->cmd_buttons_Click(0);
+         });
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(shown(QStringLiteral("theanswer")));
+    EXPECT_TRUE(window->cmd_buttons[0]->isEnabled());
+    EXPECT_EQ(question_table[1].answer_state, kStateWrong);
+}
+
+TEST_F(quest_run_test, EndAndGradeInsideTheAnswerWaitEndsTheRunOnce)
+{
+    quiz_ui::quest* window = start_run({1, 2, 3}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    check_radio(1);
+    when([&] { return shown(QStringLiteral("theanswer")) && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded; },
+         [&] { question()->menu_quittest->trigger(); });
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_until([&] { return shown(QStringLiteral("finalscore")); }));
+    // The interrupted Next must not show another question or end the run again.
+    wait_until([] { return false; }, 500);
+
+    EXPECT_EQ(results_loads, 1);
+    EXPECT_FALSE(windows.is_loaded(QStringLiteral("quest")));
+    EXPECT_EQ(quiz_run.current_position, 3);
+    EXPECT_EQ(store.get(QStringLiteral("tamsel"), QStringLiteral("90077"), QStringLiteral("num_times"), QStringLiteral("0")),
+              u"1");
+    const QStringList results = lines_of(folder.read(kResultsFile));
+    ASSERT_EQ(results.size(), 2000);
+    EXPECT_EQ(results[0], u" 1, 1");
+}
+
+TEST_F(quest_run_test, TimerShowsTheTimeLeftThenExpiresWithoutWritingTheResults)
+{
+    quiz_ui::quest* window = start_run({1, 2}, {.timed_minutes = 1});
+    ASSERT_TRUE(window);
+    clock.advance_seconds(30);
+    window->Timer1_Timer();
+    EXPECT_EQ(window->windowTitle(), u"Practice Test for Window Fixture - Question  1 of 2 ---  Time Left: .5 min.");
+    EXPECT_EQ(window->lbltime->text(), u" .5 min.");
+    EXPECT_TRUE(window->lbltime->isVisibleTo(window));
+    EXPECT_TRUE(window->lbltimeleft->isVisibleTo(window));
+
+    clock.advance_seconds(31);
+    prompts.then_answer(ui::answer::ok, QStringLiteral("Time has expired"));
+    window->Timer1_Timer();
+    ASSERT_TRUE(wait_until([&] { return shown(QStringLiteral("finalscore")); }));
+    EXPECT_EQ(prompts.transcript(), QStringList{QStringLiteral("Tamsel Practice Zedud|Time has expired")});
+    EXPECT_EQ(quiz_run.timed_quiz, 99);
+    EXPECT_FALSE(windows.is_loaded(QStringLiteral("quest")));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(kResultsFile)));
+    EXPECT_EQ(store.get(QStringLiteral("tamsel"), QStringLiteral("90077"), QStringLiteral("num_times"), QStringLiteral("0")),
+              u"0");
+    EXPECT_EQ(results_loads, 1);
+}
+
+TEST_F(quest_run_test, DragAndDropLabIsGradedFromTheStandInProgramsResult)
+{
+    const QString lab = program_folder() + QStringLiteral("DragnDrop.exe");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMSEL_STAND_IN_LAB), lab));
+    QFile::setPermissions(lab, QFile::permissions(lab) | QFileDevice::ExeOwner);
+    qputenv("STAND_IN_LAB_FILE", (program_folder() + QStringLiteral("out.ini")).toUtf8());
+    qputenv("STAND_IN_LAB_TEXT", "[Answer]\r\nresult=Success\r\n");
+
+    quiz_ui::quest* window = start_run({4, 6});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(settings.input_kind, u"Drag_Drop");
+    EXPECT_TRUE(window->cmd_buttons[3]->isVisibleTo(window));
+    EXPECT_FALSE(window->cmd_buttons[2]->isVisibleTo(window));
+
+    window->cmd_buttons_Click(3);
+    ASSERT_TRUE(wait_until([&] { return QFileInfo::exists(program_folder() + QStringLiteral("out.ini")); }));
+    ASSERT_TRUE(wait_until([&] { return !folder.read(QStringLiteral("stand_in_lab.args")).isEmpty(); }));
+    EXPECT_EQ(folder.read(QStringLiteral("stand_in_lab.args")), ("90077Q7\n" + data_folder() + u'\n').toUtf8());
+
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(question_table[4].answer_state, kStateRight);
+    EXPECT_EQ(window->score->text(), u" 1/ 1");
+    EXPECT_FALSE(QFileInfo::exists(program_folder() + QStringLiteral("out.ini")));
+
+    // The program has gone: its start is logged and the run goes on.
+    ASSERT_TRUE(QFile::remove(lab));
+    window->cmd_buttons_Click(3);
+    ASSERT_EQ(log_lines().size(), 1);
+    EXPECT_TRUE(log_lines()[0].contains(QStringLiteral("launch_dnd()"))) << log_lines()[0].toStdString();
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_until([&] { return shown(QStringLiteral("finalscore")); }));
+    EXPECT_EQ(question_table[6].answer_state, kStateWrong);
+    EXPECT_EQ(quiz_run.right_count, 1);
+}
+
+TEST_F(quest_run_test, APageThatFailsToLoadKeepsTheAnswerStoredBefore)
+{
+    // Too large for a written page: the browser refuses it.
+    question_table[1].question_text = QString(3 * 1024 * 1024, u'x');
+    question_table[1].selections[2] = 1;
+    quiz_ui::quest* window = start_run({1, 2});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->WebBrowser1->state(), quiz_ui::page_view::load_state::failed);
+    ASSERT_FALSE(log_lines().isEmpty());
+    EXPECT_TRUE(log_lines().last().contains(QStringLiteral("set_wow_question_html()")))
+        << log_lines().last().toStdString();
+
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(question_table[1].selections, (std::array<int16, 7>{0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(question_table[1].answer_state, kStateRight);
+}
+
+}  // namespace
+}  // namespace tamsel::testing

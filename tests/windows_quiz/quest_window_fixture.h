@@ -1,0 +1,104 @@
+#pragma once
+// A quiz run on screen: the question window and its companions over the
+// window fixture bank, in a temporary folder that is the current directory
+// and the program folder (its "kv/" the data folder), with scripted prompts,
+// a recording shell and printer, a fixed clock and the real process start.
+//
+// Commands of the question window wait inside nested event loops (the
+// answer window, a page being written), so a test that must act during such
+// a wait schedules the action with when(): it runs from whatever loop is
+// running once its condition holds.
+
+#include "model/run_state.h"
+#include "platform/app_context.h"
+#include "platform/error_log.h"
+#include "platform/process_starter.h"
+#include "platform/prompter.h"
+#include "platform/random_source.h"
+#include "platform/settings_store.h"
+#include "platform/shell.h"
+#include "platform/window_registry.h"
+#include "quiz/page_view.h"
+#include "quiz/quest3.h"
+#include "quiz/quiz_windows.h"
+#include "quiz/theanswer.h"
+#include "support/test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVariant>
+#include <functional>
+#include <initializer_list>
+
+namespace tamsel::testing {
+
+// The one application object of the test program (the browser engine needs
+// shared GL contexts before it exists).
+QApplication& quiz_test_application();
+
+class quest_window_test : public shared_state_test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The options of a run; the defaults show no answer window.
+    struct run_options {
+        int16 show_answer_when_wrong = 0;
+        int16 show_answer_when_right = 0;
+        int16 live_scoring = 1;
+        int16 back_button = 1;
+        int16 timed_minutes = 0;  // 0: not timed
+    };
+    // Starts a run asking these entries in order (answers in bank order),
+    // shows the question window and waits for the first page.
+    quiz_ui::quest* start_run(std::initializer_list<int> entries, const run_options& options);
+    quiz_ui::quest* start_run(std::initializer_list<int> entries) { return start_run(entries, run_options{}); }
+
+    quiz_ui::quest* question() const;
+    quiz_ui::theanswer* answer() const;
+    bool shown(const QString& window) const { return windows.is_shown(window); }
+
+    // Processes events until the condition holds; false after the timeout.
+    static bool wait_until(const std::function<bool()>& condition, int timeout_ms = 20000);
+    // Runs `action` once, from whatever event loop runs, when `condition`
+    // first holds.
+    void when(std::function<bool()> condition, std::function<void()> action);
+    // The question window shows position p and its page has loaded.
+    bool page_shown(int position) const;
+    // The same, with the page loaded or failed.
+    bool page_settled(int position) const;
+    bool wait_for_page(int position) { return wait_until([&] { return page_shown(position); }); }
+
+    // Runs a script on a page and returns its result.
+    static QVariant run_script(quiz_ui::page_view* page, const QString& script);
+    void check_radio(int slot);
+    void check_box(int slot);
+    void type_fill_in(const QString& text);
+    QString page_text(quiz_ui::page_view* page);
+
+    QString program_folder() const { return folder.path() + u'/'; }
+    QString data_folder() const { return program_folder() + QStringLiteral("kv/"); }
+    QStringList log_lines() const;
+
+    work_folder folder;
+    ui::scripted_prompter prompts{[](const QString& what) { ADD_FAILURE() << what.toStdString(); }};
+    ui::recording_shell desktop;
+    ui::qt_process_starter processes;
+    memory_settings_store store;
+    error_log log{QStringLiteral("error.log")};
+    fixed_clock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0))};
+    scripted_random_source random{{0.0}};
+    quiz_ui::recording_page_printer printer;
+    quiz_ui::quiz_services services{clock, random, printer};
+    ui::window_registry windows;
+    ui::app_context context{windows, prompts, desktop, processes, store, log, QString(), QString(), 1};
+    int end_calls = 0;
+    int results_loads = 0;
+
+private:
+    QList<QObject*> pending_actions_;
+};
+
+}  // namespace tamsel::testing
