@@ -7,5 +7,4 @@ target_sources(tamsel_windows PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/loading.h ${CMAKE_CURRENT_LIST_DIR}/loading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/welcome.h ${CMAKE_CURRENT_LIST_DIR}/welcome.cpp
   ${CMAKE_CURRENT_LIST_DIR}/about1.h ${CMAKE_CURRENT_LIST_DIR}/about1.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/module1_ui.h ${CMAKE_CURRENT_LIST_DIR}/module1_ui.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/placeholder_chooser.h ${CMAKE_CURRENT_LIST_DIR}/placeholder_chooser.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/module1_ui.h ${CMAKE_CURRENT_LIST_DIR}/module1_ui.cpp)

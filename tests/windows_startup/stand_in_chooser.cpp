@@ -1,4 +1,4 @@
-#include "startup/placeholder_chooser.h"
+#include "windows_startup/stand_in_chooser.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,6 @@
 #pragma once
-// PLACEHOLDER until the test chooser is built in: Start opens this window
-// under the chooser's name "pick_a_quiz". The real chooser replaces it by
-// registering its own window under that name in place of the one call to
-// register_placeholder_chooser in app/main.cpp.
+// A stand-in for the test chooser: an empty window under the chooser's name
+// "pick_a_quiz", so that the welcome window's tests need no bank reload.
 
 #include "platform/app_context.h"
 

@@ -3,7 +3,7 @@
 
 #include "startup/builtin_pictures.h"
 #include "startup/ctooltip.h"
-#include "startup/placeholder_chooser.h"
+#include "windows_startup/stand_in_chooser.h"
 #include "startup_fixture.h"
 
 #include <QLabel>
