@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -251,7 +253,20 @@ void finalscore_window::form_load()
     // 12. - 13.
     load_step(finalscore::append_testing_log_missed(kTestingLog));
     log_correct_questions();
+    place_in_frame();
     Module1::prepare_form(this);
+}
+
+void finalscore_window::place_in_frame()
+{
+    // After a run the window stands alone in the frame: in its middle, its
+    // title bar never above the frame's top.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    const QSize room = area->viewport()->size();
+    sub->move(qMax(0, (room.width() - sub->width()) / 2), qMax(0, (room.height() - sub->height()) / 2));
 }
 
 void finalscore_window::fill_category_lines()
@@ -382,12 +397,16 @@ void finalscore_window::cmd_retake_Click()
 {
     ui::window_registry& windows = context_.windows;
     QPointer<finalscore_window> self(this);
+    // The chooser's Load starts the next run and waits for its first page;
+    // meanwhile no second click may reach this window.
+    setEnabled(false);
     quiz_run.retake_request = quiz_run.quiz_choice;
     settings.retake_sub_exam_index = settings.chosen_sub_exam_index;
     // The chooser's Load starts the run of the missed questions.
     windows.load(QStringLiteral("pick_a_quiz"));
     if (!self || is_unloaded() || windows.ending())
         return;
+    setEnabled(true);
     windows.hide(window_name());
     windows.unload(window_name());
 }
@@ -400,12 +419,14 @@ void finalscore_window::Command1_Click()
         player->hide();
         player->stop();
     }
+    setEnabled(false);
     // The welcome window's Load runs again (a fresh bank load); it closes
     // this window itself.
     windows.show(QStringLiteral("Welcome"));
     Module1::edition_autostart();
     if (!self || is_unloaded() || windows.ending())
         return;
+    setEnabled(true);
     windows.unload(window_name());
 }
 

@@ -93,6 +93,7 @@ private:
     void trap(const QString& procedure, const step_error& error);
     void load_step(const step_result& result);
     void fill_category_lines();
+    void place_in_frame();
 
     ui::app_context& context_;
     int16 wrong_count_ = 0;
