@@ -68,6 +68,16 @@ TEST_F(HistoryWindow, EachCompletedRunAddsAnEntryNewestFirst)
     EXPECT_TRUE(world.prompts.prompts().isEmpty());
 }
 
+TEST_F(HistoryWindow, ARunEndedByTheTimerAddsNoEntry)
+{
+    ASSERT_NE(end_run(false), nullptr);
+    EXPECT_FALSE(QFile::exists(report()));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("temp.hist")));
+    // The window is the same as after a completed run.
+    EXPECT_EQ(results()->per->text(), QStringLiteral(" 70%"));
+    EXPECT_EQ(quiz_run.timed_quiz, 99);
+}
+
 TEST_F(HistoryWindow, AFileThatIsNotOurReportIsKeptAndTheFailureShownOnce)
 {
     struct bad_file {

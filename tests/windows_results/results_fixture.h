@@ -82,15 +82,12 @@ protected:
         }
     }
 
-    // What the question window does at the end of a run.
+    // What the question window does at the end of a run: a completed run
+    // adds to the history, one ended by the timer does not.
     finalscore_window* end_run(bool completed = true)
     {
-        world.windows.unload(QStringLiteral("finalscore"));
-        world.windows.show(QStringLiteral("finalscore"));
-        finalscore_window* window = results();
-        if (window && completed)
-            window->save_history();
-        return window;
+        return chooser::show_results_window(world.context, completed ? chooser::history_entry::add
+                                                                      : chooser::history_entry::none);
     }
 
     finalscore_window* results() const { return world.windows.find_as<finalscore_window>(QStringLiteral("finalscore")); }
