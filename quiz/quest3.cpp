@@ -152,6 +152,16 @@ quest::quest(ui::app_context& context, quiz_services& services)
     menu_bar = new QMenuBar(this);
     menu_bar->setObjectName(QStringLiteral("menu_bar"));
     menu_bar->setNativeMenuBar(false);
+    // The menu bar keeps the desktop's colours, not the window's dark blue.
+    {
+        const QPalette desktop = QApplication::palette(menu_bar);
+        QPalette own = menu_bar->palette();
+        for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                own.setColor(group, role, desktop.color(group, role));
+        menu_bar->setPalette(own);
+        menu_bar->setAutoFillBackground(true);
+    }
     build_menus();
 
     WebBrowser1 = new page_view(this);

@@ -6,6 +6,7 @@
 #include "quest_window_fixture.h"
 #include "quiz/diagram_window.h"
 #include "quiz/exhibit_window.h"
+#include "startup/about1.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -132,6 +133,85 @@ TEST_F(quest_pages_test, FontMenusBuildThePageAgainAndKeepTheChoiceMade)
                            QStringLiteral("document.querySelectorAll('input[name=\"radio1\"]')[2].checked"))
                     .toBool());
     EXPECT_EQ(quiz_run.current_position, 1);
+}
+
+TEST_F(quest_pages_test, WebLinksGoToTheDesktopBrowserAndThePageCannotBeLeft)
+{
+    quiz_ui::quest* window = start_run({1, 2}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    const int page = window->WebBrowser1->page_number();
+    auto form_there = [&] {
+        return run_script(window->WebBrowser1, QStringLiteral("!!document.forms['frm']")).toBool();
+    };
+
+    // A page script that goes elsewhere is refused; a web link goes to the
+    // desktop browser instead.
+    run_script(window->WebBrowser1, QStringLiteral("location.href = 'blank.htm'; true"));
+    run_script(window->WebBrowser1, QStringLiteral("var a = document.createElement('a');"
+                                                   "a.href = 'https://www.example.com/in-place';"
+                                                   "document.body.appendChild(a); a.click(); true"));
+    ASSERT_TRUE(wait_until([&] { return desktop.history().size() == 1; }));
+    wait_until([] { return false; }, 300);
+    EXPECT_EQ(desktop.history()[0].url, QUrl(QStringLiteral("https://www.example.com/in-place")));
+    EXPECT_EQ(window->WebBrowser1->page_number(), page);
+    EXPECT_TRUE(form_there());
+
+    // The answer page's reference opens in a new window: the desktop browser.
+    check_radio(1);
+    when([&] { return shown(QStringLiteral("theanswer")) && loaded(answer()->Text1); },
+         [&] {
+             click_element(answer()->Text1, QStringLiteral("a[target='_blank']"));
+             EXPECT_TRUE(wait_until([&] { return desktop.history().size() == 2; }));
+             answer()->webcmd->click();
+             answer()->Closeb->click();
+         });
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    ASSERT_EQ(desktop.history().size(), 3);
+    EXPECT_EQ(desktop.history()[1].url, QUrl(QStringLiteral("https://www.example.com/routing")));
+    EXPECT_EQ(desktop.history()[2].url, QUrl(QStringLiteral("https://www.example.com/routing")));
+}
+
+TEST_F(quest_pages_test, AboutHidesTheQuestionWindowUntilItCloses)
+{
+    quiz_ui::quest* window = start_run({1});
+    ASSERT_TRUE(window);
+    bool seen = false;
+    when([&] { return shown(QStringLiteral("About1")); },
+         [&] {
+             seen = true;
+             EXPECT_FALSE(shown(QStringLiteral("quest")));
+             windows.find_as<About1>(QStringLiteral("About1"))->Command1_Click();
+         });
+    window->menu_about->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(shown(QStringLiteral("quest")));
+    EXPECT_TRUE(settings.return_form.isEmpty());
+}
+
+TEST_F(quest_pages_test, WebMailCannotBeChosenWithoutAnAddress)
+{
+    quiz_ui::quest* window = start_run({1});
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->mnu_outlookexpress->isChecked());
+    const QString prompt = QStringLiteral("Please Enter your Email Address.");
+    prompts.then_input(std::nullopt, prompt).then_input(QString(), prompt).then_input(QStringLiteral("me@example.com"), prompt);
+    window->mnu_webmail->trigger();
+    EXPECT_EQ(prompts.prompts().size(), 3);
+    EXPECT_EQ(prompts.prompts()[0].title, u"Web Based Mail");
+    EXPECT_EQ(store.get(QStringLiteral("vozerovude"), QStringLiteral("order"), QStringLiteral("email"), {}),
+              u"me@example.com");
+    EXPECT_EQ(store.get(QStringLiteral("vozerovude"), QStringLiteral("stuff"), QStringLiteral("mailtype"), {}), u"web");
+    EXPECT_EQ(program.mail_type, u"web");
+    EXPECT_TRUE(window->mnu_webmail->isChecked());
+    EXPECT_FALSE(window->mnu_outlookexpress->isChecked());
+
+    // Cancel keeps the stored address.
+    prompts.then_input(std::nullopt, prompt);
+    window->mnu_changeemailadd->trigger();
+    EXPECT_EQ(prompts.prompts().last().default_text, u"me@example.com");
+    EXPECT_EQ(store.get(QStringLiteral("vozerovude"), QStringLiteral("order"), QStringLiteral("email"), {}),
+              u"me@example.com");
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ TEST_F(quest_run_test, AnswersTickedInThePageAreReadGradedAndScoredThroughNextAn
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), u"Tamsel Practice Test for Window Fixture - Question  1 of 3");
     EXPECT_EQ(settings.input_kind, u"Fill_In");
+    // The first question keeps the status line of the window's Load.
+    EXPECT_EQ(window->whatdoin->text(), u"Tamsel Practice Test Engine   -Quiz A-   Window Fixture v3.2");
 
     type_fill_in(QStringLiteral("255.255.255.1"));
     window->cmd_buttons_Click(0);
@@ -39,6 +41,7 @@ TEST_F(quest_run_test, AnswersTickedInThePageAreReadGradedAndScoredThroughNextAn
     EXPECT_EQ(window->Percent_Right->text(), u" 0%");
 
     EXPECT_EQ(settings.input_kind, u"Radio_Button");
+    EXPECT_EQ(window->whatdoin->text(), u"Quiz A      Window Fixture v3.2");
     check_radio(2);
     window->cmd_buttons_Click(0);
     ASSERT_TRUE(wait_for_page(3));
@@ -154,6 +157,23 @@ TEST_F(quest_run_test, TimerShowsTheTimeLeftThenExpiresWithoutWritingTheResults)
     EXPECT_EQ(store.get(QStringLiteral("tamsel"), QStringLiteral("90077"), QStringLiteral("num_times"), QStringLiteral("0")),
               u"0");
     EXPECT_EQ(results_loads, 1);
+}
+
+TEST_F(quest_run_test, CloseBoxAsksFirstAndYesEndsTheProgramWithoutWritingTheRun)
+{
+    quiz_ui::quest* window = start_run({1, 2});
+    ASSERT_TRUE(window);
+    prompts.then_answer(ui::answer::no, QStringLiteral("Are you sure you want to exit?"));
+    window->close();
+    EXPECT_TRUE(windows.is_loaded(QStringLiteral("quest")));
+    EXPECT_EQ(end_calls, 0);
+
+    prompts.then_answer(ui::answer::yes, QStringLiteral("Are you sure you want to exit?"));
+    window->close();
+    EXPECT_EQ(end_calls, 1);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(kResultsFile)));
+    EXPECT_EQ(store.get(QStringLiteral("tamsel"), QStringLiteral("90077"), QStringLiteral("num_times"), QStringLiteral("0")),
+              u"0");
 }
 
 TEST_F(quest_run_test, DragAndDropLabIsGradedFromTheStandInProgramsResult)

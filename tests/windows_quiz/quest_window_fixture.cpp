@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <memory>
@@ -218,6 +219,27 @@ void quest_window_test::type_fill_in(const QString& text)
 QString quest_window_test::page_text(quiz_ui::page_view* page)
 {
     return run_script(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+}
+
+void quest_window_test::click_element(quiz_ui::page_view* page, const QString& selector)
+{
+    const QVariantList box =
+        run_script(page, QStringLiteral("(function () { var e = document.querySelector(%1);"
+                                        "e.scrollIntoView(); var r = e.getBoundingClientRect();"
+                                        "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                             .arg(js_string(selector)))
+            .toList();
+    if (box.size() != 2) {
+        ADD_FAILURE() << "no element " << selector.toStdString();
+        return;
+    }
+    QWidget* target = page->focusProxy() ? page->focusProxy() : page;
+    const QPointF at(box[0].toDouble(), box[1].toDouble());
+    const QPointF global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 QStringList quest_window_test::log_lines() const

@@ -77,6 +77,9 @@ protected:
     void check_box(int slot);
     void type_fill_in(const QString& text);
     QString page_text(quiz_ui::page_view* page);
+    // Clicks the first element matching a CSS selector with the mouse, as a
+    // user does (a script's click() opens no new window).
+    void click_element(quiz_ui::page_view* page, const QString& selector);
 
     QString program_folder() const { return folder.path() + u'/'; }
     QString data_folder() const { return program_folder() + QStringLiteral("kv/"); }
