@@ -50,19 +50,20 @@ public:
     void form_unload() override;
     void form_activate() override;
 
-    // The quiz-run driver.
-    void show_quest();
+    // The quiz-run driver. show_quest, show_answer and end_the_test can be
+    // called by name (the chooser and the results window do).
+    Q_INVOKABLE void show_quest();
     void cmd_buttons_Click(int index);  // 0 Next, 1 Back, 2 and 3 the lab launchers
     void next_question();               // after Next stored the page's inputs
     void previous_question();           // stores the inputs, steps back (asynchronous)
-    void end_the_test();
+    Q_INVOKABLE void end_the_test();
     void quest_quit_and_grade();
     void quest_back_unsaved();
     void Timer1_Timer();
 
     // Grading and the answer window.
     void check_answer();
-    void show_answer();
+    Q_INVOKABLE void show_answer();
 
     // The page.
     void set_wow_question_html(const QString& page);

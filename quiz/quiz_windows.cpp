@@ -6,62 +6,15 @@
 #include "quiz/html_event.h"
 #include "quiz/page_view.h"
 #include "quiz/quest3.h"
-#include "quiz/quiz_text.h"
 #include "quiz/theanswer.h"
 #include "startup/module1_ui.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <memory>
 
 namespace tamsel::quiz_ui {
-
-namespace {
-
-const QString kResultsWindow = QStringLiteral("finalscore");
-
-// PLACEHOLDER for the results window: names the score of the run and closes
-// the question window, as the results window's Load does.
-class placeholder_results final : public ui::managed_window {
-public:
-    explicit placeholder_results(ui::app_context& context)
-        : ui::managed_window(context.windows), context_(context)
-    {
-        setWindowTitle(QStringLiteral("Results (placeholder)"));
-        text_ = new QLabel(this);
-        text_->setObjectName(QStringLiteral("placeholder_score"));
-        text_->setAlignment(Qt::AlignCenter);
-        auto* close = new QPushButton(QStringLiteral("&Close"), this);
-        close->setObjectName(QStringLiteral("placeholder_close"));
-        connect(close, &QPushButton::clicked, this, [this] { context_.windows.unload(kResultsWindow); });
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(text_);
-        layout->addWidget(close);
-        setFixedSize(420, 200);
-        set_design_position(QPoint(80, 80));
-    }
-
-    void form_load() override
-    {
-        if (quiz_run.timed_quiz == 1)
-            quiz_run.timed_quiz = 99;
-        text_->setText(QStringLiteral("PLACEHOLDER\n\nThe results window is not built into this version yet.\n"
-                                      "Score:%1 right of%2 questions.")
-                           .arg(quiz_text::standard_number(quiz_run.right_count),
-                                quiz_text::standard_number(quiz_run.questions_to_ask)));
-        context_.windows.unload(QStringLiteral("quest"));
-    }
-
-private:
-    ui::app_context& context_;
-    QLabel* text_;
-};
-
-}  // namespace
 
 bool dialog_page_printer::print(page_view& page, QWidget* owner, ui::window_registry& windows)
 {
@@ -108,20 +61,6 @@ void register_quiz_windows(ui::app_context& context, quiz_services& services)
                 [&context, &services] { return new theanswer(context, services); });
     windows.add(QStringLiteral("Exhibit"), placement::child, [&context] { return new Exhibit(context); });
     windows.add(QStringLiteral("Diagram"), placement::child, [&context] { return new Diagram(context); });
-    if (!windows.knows(kResultsWindow))
-        register_placeholder_results(context);
-}
-
-void register_placeholder_results(ui::app_context& context)
-{
-    context.windows.add(kResultsWindow, ui::placement::child,
-                        [&context] { return new placeholder_results(context); });
-}
-
-void show_results_window(ui::app_context& context)
-{
-    context.windows.unload(kResultsWindow);
-    context.windows.show(kResultsWindow);
 }
 
 void open_exhibit_link(ui::app_context& context, QWidget* window, const QString& which_clicked)

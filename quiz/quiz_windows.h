@@ -2,7 +2,7 @@
 // The windows of a quiz run: the question window "quest", the answer window
 // "theanswer", the exhibit window "Exhibit" and the diagram window
 // "Diagram", the services they are given on top of the program's context,
-// and what a run's end opens.
+// and how an exhibit link opens its file.
 
 #include "platform/app_context.h"
 #include "platform/random_source.h"
@@ -61,20 +61,11 @@ struct program_quiz_services {
     quiz_services services{clock, random, printer};
 };
 
-// Makes "quest", "theanswer", "Exhibit" and "Diagram" known to the registry,
-// and the placeholder results window "finalscore".
+// Makes "quest", "theanswer", "Exhibit" and "Diagram" known to the registry.
+// The end of a run opens the results window "finalscore"
+// (chooser::show_results_window), registered by the results window's own
+// register function.
 void register_quiz_windows(ui::app_context& context, quiz_services& services);
-
-// PLACEHOLDER until the results window is built: "finalscore" is a plain
-// window that names the score. The results window replaces it by
-// registering its own window under that name after register_quiz_windows.
-void register_placeholder_results(ui::app_context& context);
-
-// What the end of a run opens (a completed run and an expired timer alike):
-// the results window, closed first when it is open, then loaded and shown.
-// Its Load closes the question window. PLACEHOLDER: the results issue puts
-// its window's Load (results, history report) behind this one call.
-void show_results_window(ui::app_context& context);
 
 // An exhibit link of the question or answer page ("1".."3"): the exhibit file
 // of current_question opens on the desktop. A missing file gets the message

@@ -1,5 +1,6 @@
 #include "quest_window_fixture.h"
 
+#include "chooser/finalscore_window.h"
 #include "startup/module1_ui.h"
 #include "startup/startup_core.h"
 #include "window_quiz.h"
@@ -85,6 +86,7 @@ void quest_window_test::SetUp()
     windows.add(QStringLiteral("pick_a_quiz"), ui::placement::child,
                 [this] { return new stand_in_chooser(windows); });
     quiz_ui::register_quiz_windows(context, services);
+    chooser::register_results_window(context);
     windows.show(QStringLiteral("MDI_MAIN"));
 }
 
@@ -132,7 +134,8 @@ quiz_ui::quest* quest_window_test::start_run(std::initializer_list<int> entries,
         ADD_FAILURE() << "the question window did not load";
         return nullptr;
     }
-    window->show_quest();
+    // As the chooser starts a run: show_quest called by name.
+    EXPECT_TRUE(QMetaObject::invokeMethod(window, "show_quest", Qt::DirectConnection));
     EXPECT_TRUE(wait_until([&] { return page_settled(1); })) << "the first page did not come";
     return question();
 }
