@@ -1,0 +1,178 @@
+// The road of one quiz on each test of the edition, through the real
+// windows: welcome, chooser, a run with right and wrong answers and the
+// answer window, the results window and its answer page, Retake of the
+// missed questions, Quit, a second run; the results flags file, the history
+// report and the count of completed runs on disk afterwards, read back by the
+// next start of the program. And the same road with the quiz timer expiring:
+// no results flags file, no history entry, the run not counted.
+
+#include "e2e_fixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace tamsel;
+using tamsel::e2e::reply;
+
+namespace {
+
+struct edition_test {
+    const char* name;
+    const char* test_id;
+};
+
+class Road : public tamsel::testing::e2e_test, public ::testing::WithParamInterface<edition_test> {
+protected:
+    QString test_id() const { return QString::fromLatin1(GetParam().test_id); }
+    QString results_file() const { return test_id() + QStringLiteral(".PAT.results"); }
+    QString history_file() const { return QStringLiteral("history.") + test_id() + QStringLiteral(".PAT.htm"); }
+};
+
+const edition_test kEditionTests[] = {
+    {"HpUx", "70123"},
+    {"NnmTwo", "70227"},
+    {"NnmOne", "70228"},
+    {"Csa", "70326"},
+};
+
+TEST_P(Road, RunRetakeQuitAndASecondRunLeaveTheirFilesForTheNextStart)
+{
+    e2e::program_road& r = start_program(test_id());
+    ASSERT_TRUE(r.start()) << r.failure().toStdString();
+    EXPECT_EQ(test_header.test_id, test_id());
+    EXPECT_TRUE(r.welcome()->windowTitle().endsWith(test_header.test_name)) << r.welcome()->windowTitle().toStdString();
+    ASSERT_TRUE(r.open_chooser()) << r.failure().toStdString();
+    EXPECT_TRUE(r.shown_windows().contains(QStringLiteral("pick_a_quiz")));
+    EXPECT_FALSE(r.shown_windows().contains(QStringLiteral("Welcome")));
+
+    // Quiz A, four questions: right, wrong, right, blank. The two misses
+    // open the answer window, which explains the question.
+    ASSERT_TRUE(r.start_quiz({QStringLiteral("Pat"), 1, 4})) << r.failure().toStdString();
+    const std::vector<int16> first = r.asked_entries();
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_TRUE(r.answer_run({reply::right, reply::wrong, reply::right, reply::blank}, true))
+        << r.failure().toStdString();
+    ASSERT_EQ(r.answer_pages().size(), 2);
+    EXPECT_TRUE(r.answer_pages()[0].contains(question_table[first[1]].explanation.left(30)));
+    EXPECT_TRUE(r.answer_pages()[1].contains(question_table[first[3]].explanation.left(30)));
+
+    finalscore_window* w = r.results();
+    EXPECT_EQ(r.shown_windows(), QStringList({"MDI_MAIN", "finalscore"}));
+    EXPECT_EQ(w->rig->text(), QStringLiteral(" 2"));
+    EXPECT_EQ(w->tot->text(), QStringLiteral(" 4"));
+    EXPECT_EQ(w->per->text(), QStringLiteral(" 50%"));
+    ASSERT_EQ(w->List1->count(), 2);
+    EXPECT_TRUE(w->List1->item(0)->text().startsWith(QStringLiteral(" 2.) [%1]").arg(first[1])));
+    EXPECT_TRUE(w->List1->item(1)->text().startsWith(QStringLiteral(" 4.) [%1]").arg(first[3])));
+
+    // On disk: the misses flagged, the run in the history report, counted.
+    QStringList flags = lines_of(results_file());
+    ASSERT_EQ(flags.size(), 2000);
+    for (int i = 0; i < 4; ++i) {
+        const int16 entry = first[static_cast<size_t>(i)];
+        EXPECT_EQ(flags[question_table[entry].question_id - 1], flag_line(entry, i % 2)) << "position " << i + 1;
+    }
+    EXPECT_EQ(flags.filter(QStringLiteral(" 1,")).size(), 2);
+    QStringList history = lines_of(history_file());
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_TRUE(history[0].contains(QStringLiteral("History Report for PAT")));
+    EXPECT_TRUE(history[1].startsWith(QStringLiteral("<p><b> Quiz A - Results:</b><br> 50%&nbsp;&nbsp;(2/4)")))
+        << history[1].toStdString();
+    EXPECT_EQ(r.runs_counted(), 1);
+
+    // The answer page of a listed miss, from the results window.
+    ASSERT_TRUE(r.show_listed_answer(1)) << r.failure().toStdString();
+    EXPECT_TRUE(r.answer_pages().last().contains(question_table[first[3]].explanation.left(30)));
+
+    // Retake asks exactly the two misses; both right now.
+    ASSERT_TRUE(r.retake()) << r.failure().toStdString();
+    EXPECT_EQ(r.asked_entries(), (std::vector<int16>{first[1], first[3]}));
+    ASSERT_TRUE(r.answer_run({reply::right, reply::right}, true)) << r.failure().toStdString();
+    EXPECT_EQ(r.results()->per->text(), QStringLiteral(" 100%"));
+    EXPECT_TRUE(r.results()->cmd_retake->isHidden());
+    flags = lines_of(results_file());
+    ASSERT_EQ(flags.size(), 2000);
+    EXPECT_TRUE(flags.filter(QStringLiteral(" 1,")).isEmpty());
+    history = lines_of(history_file());
+    ASSERT_EQ(history.size(), 3);
+    EXPECT_TRUE(history[1].contains(QStringLiteral("100%&nbsp;&nbsp;(2/2)"))) << history[1].toStdString();
+    EXPECT_EQ(r.runs_counted(), 2);
+
+    // Quit: the welcome window, built again; then a second run, quiz B.
+    ASSERT_TRUE(r.quit_results()) << r.failure().toStdString();
+    EXPECT_FALSE(r.windows.is_loaded(QStringLiteral("pick_a_quiz")));
+    ASSERT_TRUE(r.open_chooser()) << r.failure().toStdString();
+    ASSERT_TRUE(r.start_quiz({QStringLiteral("Pat"), 2, 2})) << r.failure().toStdString();
+    const std::vector<int16> second = r.asked_entries();
+    ASSERT_TRUE(r.answer_run({reply::wrong, reply::right}, true)) << r.failure().toStdString();
+    EXPECT_EQ(r.results()->per->text(), QStringLiteral(" 50%"));
+    EXPECT_EQ(r.shown_windows(), QStringList({"MDI_MAIN", "finalscore"}));
+    history = lines_of(history_file());
+    ASSERT_EQ(history.size(), 4);
+    EXPECT_TRUE(history[1].startsWith(QStringLiteral("<p><b> Quiz B - Results:</b><br> 50%")))
+        << history[1].toStdString();
+    EXPECT_EQ(r.runs_counted(), 3);
+    EXPECT_EQ(r.prompts.prompts().size(), 0) << r.prompts.transcript().join(u'\n').toStdString();
+    EXPECT_TRUE(unexpected_log_lines().isEmpty()) << unexpected_log_lines().join(u'\n').toStdString();
+
+    // The next start of the program: the count is there, and "ask the
+    // questions missed last time" on quiz B asks its one miss.
+    e2e::program_road& again = start_program(test_id());
+    ASSERT_TRUE(again.start()) << again.failure().toStdString();
+    EXPECT_EQ(again.runs_counted(), 3);
+    ASSERT_TRUE(again.open_chooser()) << again.failure().toStdString();
+    e2e::quiz_setup missed{QStringLiteral("Pat"), 2, 4};
+    missed.ask_wrong = true;
+    ASSERT_TRUE(again.start_quiz(missed)) << again.failure().toStdString();
+    EXPECT_EQ(again.asked_entries(), (std::vector<int16>{second[0]}));
+}
+
+TEST_P(Road, AnExpiredTimerShowsTheResultsButWritesAndCountsNothing)
+{
+    e2e::quiz_setup timed{QStringLiteral("Pat"), 1, 3};
+    timed.timed_minutes = 1;
+    timed.answer_when_wrong = false;
+
+    // A first run that the timer ends: nothing written, nothing counted.
+    ASSERT_NO_FATAL_FAILURE(start_quiz(test_id(), timed));
+    e2e::program_road* r = road.get();
+    ASSERT_TRUE(r->answer_position(1, reply::right, false)) << r->failure().toStdString();
+    ASSERT_TRUE(r->wait_until([&] { return r->page_shown(2); }));
+    r->prompts.then_answer(ui::answer::ok, QStringLiteral("Time has expired"));
+    r->clock.advance_seconds(61);
+    ASSERT_TRUE(r->wait_for_results()) << r->failure().toStdString();
+    EXPECT_EQ(r->prompts.pending(), 0);
+    EXPECT_EQ(r->results()->tot->text(), QStringLiteral(" 3"));
+    EXPECT_FALSE(exists(results_file()));
+    EXPECT_FALSE(exists(history_file()));
+    EXPECT_EQ(r->runs_counted(), 0);
+
+    // A completed run, then another that the timer ends: the completed
+    // run's files stay byte for byte, its count stays.
+    ASSERT_TRUE(r->quit_results()) << r->failure().toStdString();
+    ASSERT_TRUE(r->open_chooser()) << r->failure().toStdString();
+    ASSERT_TRUE(r->start_quiz({QStringLiteral("Pat"), 1, 2, false})) << r->failure().toStdString();
+    ASSERT_TRUE(r->answer_run({reply::wrong, reply::right}, false)) << r->failure().toStdString();
+    const QByteArray flags = work.read(results_file());
+    const QByteArray history = work.read(history_file());
+    ASSERT_FALSE(flags.isEmpty());
+    ASSERT_EQ(lines_of(history_file()).size(), 2);
+    EXPECT_EQ(r->runs_counted(), 1);
+
+    ASSERT_TRUE(r->quit_results()) << r->failure().toStdString();
+    ASSERT_TRUE(r->open_chooser()) << r->failure().toStdString();
+    ASSERT_TRUE(r->start_quiz(timed)) << r->failure().toStdString();
+    r->prompts.then_answer(ui::answer::ok, QStringLiteral("Time has expired"));
+    r->clock.advance_seconds(61);
+    ASSERT_TRUE(r->wait_for_results()) << r->failure().toStdString();
+    EXPECT_EQ(work.read(results_file()), flags);
+    EXPECT_EQ(work.read(history_file()), history);
+    EXPECT_EQ(r->runs_counted(), 1);
+    EXPECT_TRUE(unexpected_log_lines().isEmpty()) << unexpected_log_lines().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EditionTests, Road, ::testing::ValuesIn(kEditionTests),
+                         [](const ::testing::TestParamInfo<edition_test>& info) { return std::string(info.param.name); });
+
+}  // namespace
