@@ -1,6 +1,7 @@
 // The practice-test program: builds the platform services and the window
 // registry, makes the windows known and runs Module1.Main.
 
+#include "chooser/finalscore_window.h"
 #include "chooser/pick_a_quiz.h"
 #include "model/run_state.h"
 #include "platform/app_context.h"
@@ -11,16 +12,23 @@
 #include "platform/shell.h"
 #include "platform/window_registry.h"
 #include "platform/window_tools.h"
+#include "quiz/quiz_windows.h"
 #include "startup/module1_ui.h"
 #include "study/sec_form.h"
 
 #include <QApplication>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
     // The browser engine (started only when a page is first shown) needs
     // this before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The browser engine's sandbox refuses to run for the root user; only
+    // then is it turned off. Bank pages are the program's own texts, and
+    // every navigation away from them is refused.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tamsel"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -41,6 +49,11 @@ int main(int argc, char** argv)
     startup::register_startup_windows(context);
     // The test chooser, which Welcome's Start opens.
     ui::register_pick_a_quiz(context);
+    // The question, answer, exhibit and diagram windows of a quiz run, and
+    // the results window that ends it.
+    quiz_ui::program_quiz_services quiz_services;
+    quiz_ui::register_quiz_windows(context, quiz_services.services);
+    chooser::register_results_window(context);
     // The flash cards and the study saver ("aaaa" command lines).
     Security::register_window(context);
 
