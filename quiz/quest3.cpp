@@ -497,9 +497,19 @@ bool quest::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (widget && (widget == this || isAncestorOf(widget)) && key->modifiers() == Qt::AltModifier
-            && WebBrowser1 && !WebBrowser1->isAncestorOf(widget))
-            WebBrowser1->setFocus();
+        if (widget && (widget == this || isAncestorOf(widget))) {
+            const bool in_page = WebBrowser1 && WebBrowser1->isAncestorOf(widget);
+            if (key->modifiers() == Qt::AltModifier && !in_page)
+                WebBrowser1->setFocus();
+            // Enter in the page (a choice made, an answer typed) is Next, the
+            // window's default button; the page itself has nothing to send.
+            if (in_page && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (cmd_buttons[0]->isVisible() && cmd_buttons[0]->isEnabled())
+                    QTimer::singleShot(0, cmd_buttons[0], &QPushButton::click);
+                return true;
+            }
+        }
     }
     return ui::managed_window::eventFilter(watched, event);
 }

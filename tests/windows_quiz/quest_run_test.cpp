@@ -86,6 +86,31 @@ TEST_F(quest_run_test, AnswersTickedInThePageAreReadGradedAndScoredThroughNextAn
     EXPECT_EQ(results_loads, 1);
 }
 
+TEST_F(quest_run_test, ShuffledAnswersAreGradedInTheOrderThePageShows)
+{
+    random = scripted_random_source({0.99, 0.0, 0.5, 0.3});
+    quiz_ui::quest* window = start_run({1, 2}, {.random_answers = 1});
+    ASSERT_TRUE(window);
+    const QStringList shown = run_script(window->WebBrowser1,
+                                         QStringLiteral("Array.from(document.querySelectorAll('input[name=\"radio1\"]'))"
+                                                        ".map(function (i) { return i.closest('tr').innerText.trim(); })"))
+                                  .toStringList();
+    ASSERT_EQ(shown.size(), 4);
+    int correct = 0;
+    for (int slot = 1; slot <= 4; ++slot) {
+        EXPECT_TRUE(shown[slot - 1].endsWith(question_table[1].answers[slot])) << shown[slot - 1].toStdString();
+        if (question_table[1].correct_marks[slot] == 1)
+            correct = slot;
+    }
+    ASSERT_NE(correct, 0);
+    EXPECT_NE(correct, 2) << "the answers were not shuffled";
+    EXPECT_TRUE(shown[correct - 1].endsWith(QStringLiteral("show ip route")));
+    check_radio(correct);
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(question_table[1].answer_state, kStateRight);
+}
+
 TEST_F(quest_run_test, NextWaitsWhileTheAnswerWindowIsOpenAndNextClosesIt)
 {
     quiz_ui::quest* window = start_run({1, 2}, {.show_answer_when_wrong = 1});

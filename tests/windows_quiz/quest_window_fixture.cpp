@@ -118,7 +118,7 @@ quiz_ui::quest* quest_window_test::start_run(std::initializer_list<int> entries,
         quiz_run.result_flags[id] = QStringLiteral("0");
     quiz_run.quiz_choice = 1;
     quiz_run.radio_for_single = -1;
-    quiz_run.random_answer_order = 0;
+    quiz_run.random_answer_order = options.random_answers;
     quiz_run.show_answer_count = 1;
     quiz_run.show_answer_when_wrong = options.show_answer_when_wrong;
     quiz_run.show_answer_when_right = options.show_answer_when_right;

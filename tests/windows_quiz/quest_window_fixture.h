@@ -50,6 +50,7 @@ protected:
         int16 live_scoring = 1;
         int16 back_button = 1;
         int16 timed_minutes = 0;  // 0: not timed
+        int16 random_answers = 0;
     };
     // Starts a run asking these entries in order (answers in bank order),
     // shows the question window and waits for the first page.
