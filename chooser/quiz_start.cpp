@@ -21,8 +21,44 @@ namespace {
 const QString kProcedure = QStringLiteral("start_the_quiz_from_command1()");
 const QString kSource = QStringLiteral("pick_a_quiz");
 
-// A line of a results flags file is about 8 bytes; a longer one is damaged
-// and read only this far.
+// A results flags file as the question window writes it: 2000 lines, line n
+// "<flag>, <n>" (blanks around the numbers, CR LF or LF). Anything else was
+// damaged (cut short, edited, another file at its name): it is still read as
+// far as it goes, and the start logs it.
+bool results_file_sound(const QByteArray& contents)
+{
+    QList<QByteArray> lines = contents.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    if (lines.size() != kMaxQuestions)
+        return false;
+    for (int n = 1; n <= kMaxQuestions; ++n) {
+        QByteArray line = lines[n - 1];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QList<QByteArray> fields = line.split(',');
+        bool flag_ok = false;
+        bool id_ok = false;
+        if (fields.size() != 2)
+            return false;
+        fields[0].trimmed().toShort(&flag_ok);
+        if (!flag_ok || fields[1].trimmed().toInt(&id_ok) != n || !id_ok)
+            return false;
+    }
+    return true;
+}
+
+// A results flags file that is there but damaged, for the start's log.
+step_result results_file_damage()
+{
+    const QString name = user_files::results_file_name(test_header.test_id, program.student_name);
+    QFile file(name);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (results_file_sound(file.read(qint64(kMaxQuestions) * 4096)))
+        return std::nullopt;
+    return step_error::of(error_code::bad_file_format, name);
+}
 
 int last_entry()
 {
@@ -254,6 +290,8 @@ start_outcome start_the_quiz_from_command1(chooser_choices& choices, start_servi
 
     if (step_result failed = read_results_file())
         services.log.append(kProcedure, kSource, *failed);
+    else if (step_result damaged = results_file_damage())
+        services.log.append(kProcedure, kSource, *damaged);
 
     const bool two_part = Module1::is_two_part_exam();
     if (two_part && quiz_run.retake_missed == 1) {
