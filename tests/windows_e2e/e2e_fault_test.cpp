@@ -1,0 +1,196 @@
+// Faults on the road of a quiz: a work folder where nothing can be written,
+// work files that are folders, a damaged results flags file, a damaged
+// history report, a missing data folder. Each time the run goes on to its
+// results, the user's earlier results and history stay as they were, and
+// the program says what went wrong (a message or an error-log line).
+
+#include "e2e_fixture.h"
+
+#include "chooser/history_report.h"
+#include "startup/startup_core.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+
+using namespace tamsel;
+using tamsel::e2e::reply;
+
+namespace {
+
+const QString kTest = QStringLiteral("70123");
+const QString kResults = QStringLiteral("70123.PAT.results");
+const QString kHistory = QStringLiteral("history.70123.PAT.htm");
+
+class Faults : public tamsel::testing::e2e_test {
+protected:
+    // A completed run of quiz A, two questions, the first missed: the user's
+    // earlier results and history.
+    void earlier_run()
+    {
+        ASSERT_NO_FATAL_FAILURE(start_quiz(kTest, {QStringLiteral("Pat"), 1, 2, false}));
+        earlier_entries = road->asked_entries();
+        ASSERT_TRUE(road->answer_run({reply::wrong, reply::right}, false)) << road->failure().toStdString();
+        ASSERT_EQ(lines_of(kResults).size(), 2000);
+        ASSERT_EQ(lines_of(kHistory).size(), 2);
+        road.reset();
+    }
+    // A fresh start of the program and a run of two questions (one right, one
+    // wrong with the answer window) to its results window.
+    void later_run(e2e::quiz_setup setup, const std::function<void(e2e::program_road&)>& script_prompts = {})
+    {
+        e2e::program_road& r = start_program(kTest);
+        if (script_prompts)
+            script_prompts(r);
+        ASSERT_TRUE(r.start()) << r.failure().toStdString();
+        ASSERT_TRUE(r.open_chooser()) << r.failure().toStdString();
+        ASSERT_TRUE(r.start_quiz(setup)) << r.failure().toStdString();
+        QList<reply> replies;
+        for (int p = 1; p <= quiz_run.questions_to_ask; ++p)
+            replies << (p % 2 ? reply::right : reply::wrong);
+        ASSERT_TRUE(r.answer_run(replies, true)) << r.failure().toStdString();
+        EXPECT_EQ(r.results()->tot->text(), QStringLiteral(" %1").arg(replies.size()));
+        EXPECT_EQ(r.prompts.pending(), 0);
+    }
+    static e2e::quiz_setup quiz_b() { return {QStringLiteral("Pat"), 2, 2}; }
+
+    std::vector<int16> earlier_entries;
+};
+
+// Nothing can be created in the work folder (it was removed while it is the
+// current directory): the start says so, the run goes on to its results, and
+// the history that cannot be saved is reported.
+TEST_F(Faults, AWorkFolderThatTakesNoFileIsReportedAndTheRunGoesOn)
+{
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("gone")));
+    ASSERT_TRUE(QDir::setCurrent(work.file(QStringLiteral("gone"))));
+    ASSERT_TRUE(QDir(work.path()).rmdir(QStringLiteral("gone")));
+
+    ASSERT_NO_FATAL_FAILURE(later_run(quiz_b(), [](e2e::program_road& r) {
+        r.prompts.then_answer(ui::answer::ok, QString::fromUtf16(startup::kPermissionMessage))
+            .then_answer(ui::answer::ok, finalscore::history_not_saved_message(kHistory));
+    }));
+    EXPECT_EQ(road->prompts.prompts()[0].title, QString::fromUtf16(startup::kPermissionTitle));
+    EXPECT_EQ(road->runs_counted(), 1);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The work files are folders (holding the user's own files): they stay as
+// they are; the results flags file and the history report that cannot be
+// written are logged, the history also shown.
+TEST_F(Faults, WorkFilesThatAreFoldersStayAndTheFailuresAreSaid)
+{
+    for (const QString& name : {kResults, kHistory, QStringLiteral("temp.hist")}) {
+        ASSERT_TRUE(QDir(work.path()).mkpath(name));
+        work.write(name + QStringLiteral("/keep.txt"), "the user's own file");
+    }
+    ASSERT_NO_FATAL_FAILURE(later_run(quiz_b(), [](e2e::program_road& r) {
+        r.prompts.then_answer(ui::answer::ok, finalscore::history_not_saved_message(kHistory));
+    }));
+    for (const QString& name : {kResults, kHistory, QStringLiteral("temp.hist")}) {
+        EXPECT_TRUE(QFileInfo(work.file(name)).isDir()) << name.toStdString();
+        EXPECT_EQ(work.read(name + QStringLiteral("/keep.txt")), QByteArray("the user's own file"));
+    }
+    const QStringList log = unexpected_log_lines();
+    EXPECT_EQ(log.filter(QStringLiteral("write_results_file()")).filter(kResults).size(), 1)
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("save_history()")).filter(kHistory).size(), 1)
+        << log.join(u'\n').toStdString();
+}
+
+// A damaged results flags file is read as far as it goes and logged; the
+// run's end replaces it with a sound one, and the history is kept.
+struct damaged_file {
+    const char* name;
+    std::function<QByteArray(const QByteArray& sound)> damage;
+};
+
+class DamagedResultsFile : public Faults, public ::testing::WithParamInterface<damaged_file> {};
+
+TEST_P(DamagedResultsFile, IsLoggedReadAsFarAsItGoesAndReplacedWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(earlier_run());
+    const QByteArray history = work.read(kHistory);
+    work.write(kResults, GetParam().damage(work.read(kResults)));
+
+    // "Ask the questions missed last time" on quiz A still finds the miss.
+    e2e::quiz_setup missed{QStringLiteral("Pat"), 1, 4};
+    missed.ask_wrong = true;
+    ASSERT_NO_FATAL_FAILURE(later_run(missed));
+    EXPECT_EQ(road->asked_entries(), (std::vector<int16>{earlier_entries[0]}));
+
+    const QStringList log = unexpected_log_lines();
+    ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("start_the_quiz_from_command1() - pick_a_quiz62 - ")));
+    EXPECT_TRUE(log[0].contains(kResults));
+    const QStringList flags = lines_of(kResults);
+    ASSERT_EQ(flags.size(), 2000);
+    EXPECT_EQ(flags[1999], QStringLiteral(" 0, 2000"));
+    const QByteArray now = work.read(kHistory);
+    EXPECT_TRUE(now.endsWith(history.mid(history.indexOf("\r\n") + 2))) << "the earlier entry went";
+    EXPECT_EQ(lines_of(kHistory).size(), 3);
+}
+
+const damaged_file kDamagedResults[] = {
+    {"CutShort", [](const QByteArray& sound) { return sound.left(sound.size() / 2 + 3); }},
+    {"GarbageAfterTheFirstLines",
+     [](const QByteArray& sound) { return sound.left(40) + QByteArray("\x01\xff\x00zz", 5) + QByteArray(9000, 'x'); }},
+    {"LinesOutOfOrder",
+     [](const QByteArray& sound) {
+         QList<QByteArray> lines = sound.split('\n');
+         std::swap(lines[5], lines[6]);
+         return lines.join('\n');
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedResultsFile, ::testing::ValuesIn(kDamagedResults),
+                         [](const ::testing::TestParamInfo<damaged_file>& info) { return std::string(info.param.name); });
+
+// A history report damaged at its start is not ours to extend: it stays byte
+// for byte, and the user is told and the log says why.
+class DamagedHistory : public Faults, public ::testing::WithParamInterface<damaged_file> {};
+
+TEST_P(DamagedHistory, StaysByteForByteAndIsReported)
+{
+    ASSERT_NO_FATAL_FAILURE(earlier_run());
+    const QByteArray damaged = GetParam().damage(work.read(kHistory));
+    work.write(kHistory, damaged);
+    ASSERT_NO_FATAL_FAILURE(later_run(quiz_b(), [](e2e::program_road& r) {
+        r.prompts.then_answer(ui::answer::ok, finalscore::history_not_saved_message(kHistory));
+    }));
+    EXPECT_EQ(work.read(kHistory), damaged);
+    const QStringList log = unexpected_log_lines();
+    ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("save_history()"))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(kHistory));
+    EXPECT_EQ(lines_of(kResults).size(), 2000);
+}
+
+const damaged_file kDamagedHistory[] = {
+    {"HeaderCutShort", [](const QByteArray& sound) { return sound.left(25); }},
+    {"BinaryAtItsStart", [](const QByteArray& sound) { return QByteArray("\x00\x9f\x13PK", 5) + sound; }},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedHistory, ::testing::ValuesIn(kDamagedHistory),
+                         [](const ::testing::TestParamInfo<damaged_file>& info) { return std::string(info.param.name); });
+
+// A program folder without its data folder: the road still runs to the
+// results window, and what is missing is logged.
+class NoDataFolder : public Faults {
+protected:
+    bool with_data_folder() const override { return false; }
+};
+
+TEST_F(NoDataFolder, TheRoadRunsAndTheMissingFilesAreLogged)
+{
+    ASSERT_FALSE(QFileInfo::exists(program_folder.filePath(QStringLiteral("kv"))));
+    ASSERT_NO_FATAL_FAILURE(later_run(quiz_b()));
+    EXPECT_EQ(road->answer_pages().size(), 1);
+    EXPECT_EQ(lines_of(kResults).size(), 2000);
+    EXPECT_EQ(lines_of(kHistory).size(), 2);
+    // The chooser's tip of the day at every Load names the missing file.
+    const QStringList log = unexpected_log_lines();
+    ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("TipOfTheDay() - pick_a_quiz53 - ")));
+    EXPECT_TRUE(log[0].contains(program_folder.filePath(QStringLiteral("kv/TipOfDay.txt"))));
+}
+
+}  // namespace
