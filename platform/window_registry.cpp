@@ -206,15 +206,19 @@ managed_window* window_registry::show(const QString& name)
     managed_window* window = load(name);
     if (!window)
         return nullptr;
-    entry* e = entry_of(name);
+    const entry* e = entry_of(name);
     if (!e)
         return nullptr;
-    if (e->sub) {
+    // Showing runs handlers that may load other windows, which moves the
+    // entries: keep the frame, not the entry.
+    if (QPointer<QMdiSubWindow> sub = e->sub) {
         window->show();
-        e->sub->show();
-        e->sub->raise();
-        if (QMdiArea* area = e->sub->mdiArea())
-            area->setActiveSubWindow(e->sub);
+        if (!sub)
+            return window;
+        sub->show();
+        sub->raise();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
     } else {
         window->show();
         // The offscreen platform (window tests) cannot stack windows.

@@ -8,7 +8,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libyaml-cpp-dev libarchive-dev
-  xvfb xauth
+  xvfb xauth fonts-liberation
 )
 missing=()
 for p in "${packages[@]}"; do
