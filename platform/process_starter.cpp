@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-namespace tamsel::ui {
+namespace tamsel {
 
 step_result qt_process_starter::start_detached(const QString& program, const QStringList& arguments,
                                                const QString& working_directory)
@@ -19,9 +19,9 @@ step_result recording_process_starter::start_detached(const QString& program,
                                                       const QString& working_directory)
 {
     starts_.append(start{program, arguments, working_directory});
-    if (failing_.contains(program))
+    if (fail_all_ || failing_.contains(program))
         return step_error::of(error_code::start_failed, program);
     return std::nullopt;
 }
 
-}  // namespace tamsel::ui
+}  // namespace tamsel

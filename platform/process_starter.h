@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tamsel::ui {
+namespace tamsel {
 
 class process_starter {
 public:
@@ -31,9 +31,11 @@ private:
     QList<qint64> started_;
 };
 
-// Records every start; fails the starts of the programs named by fail_for.
+// Records every start; fails the starts of the programs named by fail_for,
+// or every start when made with fail_all.
 class recording_process_starter final : public process_starter {
 public:
+    explicit recording_process_starter(bool fail_all = false) : fail_all_(fail_all) {}
     struct start {
         QString program;
         QStringList arguments;
@@ -45,8 +47,16 @@ public:
     void fail_for(const QString& program) { failing_.append(program); }
 
 private:
+    bool fail_all_;
     QList<start> starts_;
     QStringList failing_;
 };
 
+}  // namespace tamsel
+
+// The window layer names them from its own namespace.
+namespace tamsel::ui {
+using tamsel::process_starter;
+using tamsel::qt_process_starter;
+using tamsel::recording_process_starter;
 }  // namespace tamsel::ui

@@ -124,26 +124,10 @@ QString load_status_line()
            + QStringLiteral("-   ") + test_header.test_name + QStringLiteral(" v") + test_header.test_release;
 }
 
-// The lab launchers start their programs through the program's process
-// start.
-class quest::lab_process_adapter final : public tamsel::process_starter {
-public:
-    explicit lab_process_adapter(ui::process_starter& processes) : processes_(processes) {}
-    step_result start_detached(const QString& program, const QStringList& arguments,
-                               const QString& working_folder) override
-    {
-        return processes_.start_detached(program, arguments, working_folder);
-    }
-
-private:
-    ui::process_starter& processes_;
-};
-
 quest::quest(ui::app_context& context, quiz_services& services)
     : ui::managed_window(context.windows),
       context_(context),
-      services_(services),
-      lab_processes_(std::make_unique<lab_process_adapter>(context.processes))
+      services_(services)
 {
     setWindowTitle(QStringLiteral("quest"));
     set_design_position(QPoint(ui::twips(2505), ui::twips(1935)));
@@ -829,7 +813,7 @@ void quest::show_tab(int16 tab)
 
 tamsel::process_starter& quest::lab_starter()
 {
-    return *lab_processes_;
+    return context_.processes;
 }
 
 void quest::cmd_launch_sim()

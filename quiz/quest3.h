@@ -200,8 +200,6 @@ private:
     int read_serial_ = 0;   // the pending read of the page's inputs (0: none)
     int next_serial_ = 0;
     int side_panel_width_ = 0;
-    class lab_process_adapter;
-    std::unique_ptr<lab_process_adapter> lab_processes_;
 };
 
 }  // namespace tamsel::quiz_ui

@@ -5,6 +5,7 @@
 // ones. The random source is tamsel::random_source (platform/random_source.h).
 
 #include "platform/error_log.h"
+#include "platform/process_starter.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,41 +35,6 @@ public:
 
 private:
     QDateTime when_;
-};
-
-// Starts an outside program with an argument list (never through a shell)
-// and does not wait for it.
-class process_starter {
-public:
-    virtual ~process_starter() = default;
-    // A program that cannot be started (missing, not runnable) comes back as
-    // error_code::start_failed naming the program, for the caller's log.
-    virtual step_result start_detached(const QString& program, const QStringList& arguments,
-                                       const QString& working_folder) = 0;
-};
-
-class detached_process_starter final : public process_starter {
-public:
-    step_result start_detached(const QString& program, const QStringList& arguments,
-                               const QString& working_folder) override;
-};
-
-// For tests: records every start; every start fails when `fails` is set.
-class recording_process_starter final : public process_starter {
-public:
-    struct started {
-        QString program;
-        QStringList arguments;
-        QString working_folder;
-    };
-    explicit recording_process_starter(bool fails = false) : fails_(fails) {}
-    step_result start_detached(const QString& program, const QStringList& arguments,
-                               const QString& working_folder) override;
-    const QList<started>& starts() const { return starts_; }
-
-private:
-    bool fails_;
-    QList<started> starts_;
 };
 
 }  // namespace tamsel

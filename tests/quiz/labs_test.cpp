@@ -124,7 +124,7 @@ TEST_F(Labs, RouterLabStartHandsOverItsFiles)
     const auto& start = processes.starts()[0];
     EXPECT_EQ(start.program, program_folder() + QStringLiteral("testsim.exe"));
     EXPECT_EQ(start.arguments, QStringList{QStringLiteral("noip")});
-    EXPECT_EQ(QDir(start.working_folder), QDir(folder.path()));
+    EXPECT_EQ(QDir(start.working_directory), QDir(folder.path()));
     EXPECT_EQ(work_file("picture.txt"), "noip.jpg\r\n");
     EXPECT_EQ(work_file("sim_showme.txt"), "enable\r\nconfigure terminal\r\nhostname R1\r\n");
     EXPECT_EQ(work_file("router_config.txt"), "kv/r1_config.txt\r\n");
@@ -184,7 +184,7 @@ TEST_F(Labs, LaunchersStartTheirProgramsWithArgumentLists)
         ASSERT_FALSE(processes.starts().isEmpty());
         EXPECT_EQ(processes.starts().last().program, r.program);
         EXPECT_EQ(processes.starts().last().arguments, r.arguments);
-        EXPECT_EQ(QDir(processes.starts().last().working_folder), QDir(folder.path()));
+        EXPECT_EQ(QDir(processes.starts().last().working_directory), QDir(folder.path()));
     }
     EXPECT_EQ(processes.starts().size(), 5);
     EXPECT_TRUE(log.appended().isEmpty());
