@@ -1,0 +1,65 @@
+// A program that runs the road of one quiz by itself, so that a test can end
+// it from outside in the middle of a run (SIGKILL), as a crash or a power cut
+// ends the real program. The current directory is the work folder.
+//
+//   e2e_road_driver <program folder> <settings folder> <test id> <quiz> <replies>
+//
+// replies: one letter a position, "r" right, "w" wrong, "b" blank. Prints
+// "position <n>" when the page of position n is shown, "results" when the
+// results window stands alone, and exits 0; anything going wrong is printed
+// as "failed: ..." with exit code 2.
+
+#include "tests/windows_e2e/road.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void give_up(const QString& why)
+{
+    std::printf("failed: %s\n", qPrintable(why));
+    std::fflush(stdout);
+    std::_Exit(2);
+}
+
+void say(const QString& what)
+{
+    std::printf("%s\n", qPrintable(what));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace tamsel;
+    if (argc != 6)
+        give_up(QStringLiteral("usage: e2e_road_driver <program folder> <settings folder> <test id> <quiz> <replies>"));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    e2e::road_application("e2e_road_driver");
+
+    const QString replies = QString::fromLocal8Bit(argv[5]);
+    e2e::program_road road(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[1]),
+                           QString::fromLocal8Bit(argv[2]), [](const QString& what) { give_up(what); });
+    e2e::quiz_setup setup;
+    setup.quiz = QByteArray(argv[4]).toInt();
+    setup.count = static_cast<int>(replies.size());
+    setup.answer_when_wrong = false;
+    if (!road.start() || !road.open_chooser() || !road.start_quiz(setup))
+        give_up(road.failure());
+    for (int p = 1; p <= replies.size(); ++p) {
+        if (!road.wait_until([&] { return road.page_shown(p); }))
+            give_up(QStringLiteral("position %1 did not show").arg(p));
+        say(QStringLiteral("position %1").arg(p));
+        const QChar letter = replies[p - 1];
+        const e2e::reply how = letter == u'r' ? e2e::reply::right : letter == u'w' ? e2e::reply::wrong : e2e::reply::blank;
+        if (!road.answer_position(p, how, false))
+            give_up(road.failure());
+    }
+    if (!road.wait_for_results())
+        give_up(road.failure());
+    say(QStringLiteral("results"));
+    return 0;
+}
