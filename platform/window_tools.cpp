@@ -1,5 +1,8 @@
 #include "platform/window_tools.h"
 
+#include <QPalette>
+#include <QWidget>
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -60,6 +63,22 @@ void install_font_substitutes()
     for (const char* family : {"Tahoma", "MS Sans Serif", "Small Fonts"})
         QFont::insertSubstitutions(QString::fromLatin1(family), sans);
     QFont::insertSubstitutions(QStringLiteral("Courier New"), mono);
+}
+
+QFont design_font(const QString& family, qreal points, bool bold)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void fill_background(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 }  // namespace tamsel::ui

@@ -1,6 +1,8 @@
 #pragma once
 // Small routines on this program's own windows and controls.
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -27,5 +29,11 @@ int fit_list_width(QListWidget& list);
 // "MS Sans Serif", "Courier New", "Small Fonts"); where those are missing,
 // these stand in with similar metrics instead of the platform's default.
 void install_font_substitutes();
+
+// A font of the windows' designs: family, size in points, bold or not.
+QFont design_font(const QString& family, qreal points, bool bold = false);
+
+// Paints the widget's own background in the colour.
+void fill_background(QWidget* widget, const QColor& colour);
 
 }  // namespace tamsel::ui

@@ -2,6 +2,7 @@
 
 #include "chooser/finalscore_window.h"
 #include "model/run_state.h"
+#include "platform/window_tools.h"
 #include "platform/file_names.h"
 #include "quiz/answer_page.h"
 #include "quiz/diagram_window.h"
@@ -54,25 +55,9 @@ QColor rgb(int r, int g, int b)
     return QColor(r, g, b);
 }
 
-void fill(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-QFont design_font(const QString& family, double points, bool bold)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 QFont arial_bold(double points = 8.25)
 {
-    return design_font(QStringLiteral("Arial"), points, true);
+    return ui::design_font(QStringLiteral("Arial"), points, true);
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& place, const QFont& font,
@@ -131,7 +116,7 @@ quest::quest(ui::app_context& context, quiz_services& services)
 {
     setWindowTitle(QStringLiteral("quest"));
     set_design_position(QPoint(ui::twips(2505), ui::twips(1935)));
-    fill(this, rgb(4, 0, 89));
+    ui::fill_background(this, rgb(4, 0, 89));
 
     menu_bar = new QMenuBar(this);
     menu_bar->setObjectName(QStringLiteral("menu_bar"));
@@ -162,19 +147,19 @@ quest::quest(ui::app_context& context, quiz_services& services)
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
-    fill(Frame1, Qt::white);
+    ui::fill_background(Frame1, Qt::white);
     Label3 = label(Frame1, "Label3", QStringLiteral("QUEST #"), ui::twips_rect(0, 120, 735, 255), arial_bold());
     question_number = label(Frame1, "question_number", QStringLiteral("19"), ui::twips_rect(0, 360, 735, 375),
                             arial_bold(13.5));
     Gauge1 = label(Frame1, "Gauge1", QString(), ui::twips_rect(120, 720, 495, kGaugeHeight), arial_bold());
-    fill(Gauge1, rgb(0, 0, 128));
+    ui::fill_background(Gauge1, rgb(0, 0, 128));
     Gauge1->hide();
     the_gauge = label(Frame1, "the_gauge", QString(), ui::twips_rect(120, 720, 495, kGaugeHeight), arial_bold());
-    fill(the_gauge, rgb(255, 0, 0));
+    ui::fill_background(the_gauge, rgb(255, 0, 0));
     the_gauge->raise();
     Percent_Right = label(Frame1, "Percent_Right", QStringLiteral("0%"), ui::twips_rect(120, 3000, 615, 255),
                           arial_bold());
-    fill(Percent_Right, palette().color(QPalette::Button));
+    ui::fill_background(Percent_Right, palette().color(QPalette::Button));
     Line2 = line(Frame1, "Line2", 120, 3300, 720);
     Label2 = label(Frame1, "Label2", QStringLiteral("SCORE:"), ui::twips_rect(120, 3360, 615, 255), arial_bold(),
                    Qt::AlignLeft | Qt::AlignTop);
@@ -194,14 +179,14 @@ quest::quest(ui::app_context& context, quiz_services& services)
     frame2 = new QFrame(this);
     frame2->setObjectName(QStringLiteral("frame2"));
     frame2->setFrameShape(QFrame::NoFrame);
-    fill(frame2, rgb(4, 0, 89));
+    ui::fill_background(frame2, rgb(4, 0, 89));
     whatdoin = label(frame2, "whatdoin", QString(), ui::twips_rect(120, 0, 9480, 375), font());
     QPalette white_text = whatdoin->palette();
     white_text.setColor(QPalette::WindowText, Qt::white);
     whatdoin->setPalette(white_text);
     whatdoin->setWordWrap(false);
 
-    const QFont sans_bold = design_font(QStringLiteral("MS Sans Serif"), 8.25, true);
+    const QFont sans_bold = ui::design_font(QStringLiteral("MS Sans Serif"), 8.25, true);
     cluebutton = button(frame2, QStringLiteral("cluebutton"), QStringLiteral("CLUE"),
                         ui::twips_rect(120, 240, 735, 375), arial_bold());
     cmdtutor = button(frame2, QStringLiteral("cmdtutor"), QStringLiteral("Online Tutor"),
@@ -363,8 +348,8 @@ void quest::form_load()
 
     if (oem_info.oem_code == u"vantry") {
         menu_about->setVisible(false);
-        fill(this, rgb(235, 163, 83));
-        fill(frame2, rgb(235, 163, 83));
+        ui::fill_background(this, rgb(235, 163, 83));
+        ui::fill_background(frame2, rgb(235, 163, 83));
     }
 
     // Font and size.

@@ -1,6 +1,7 @@
 #include "quiz/theanswer.h"
 
 #include "model/run_state.h"
+#include "platform/window_tools.h"
 #include "quiz/answer_page.h"
 #include "quiz/page_view.h"
 #include "quiz/question_page.h"
@@ -25,22 +26,6 @@ constexpr int kDesignHeight = 7185;
 constexpr int kFrameWidth = 9255;
 constexpr int kFrameHeight = 1095;
 
-void fill(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-QFont design_font(const QString& family, double points, bool bold)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& place)
 {
     auto* b = new QPushButton(text, parent);
@@ -57,7 +42,7 @@ theanswer::theanswer(ui::app_context& context, quiz_services& services)
 {
     setWindowTitle(QStringLiteral("The Answer"));
     set_design_position(QPoint(ui::twips(60), ui::twips(345)));
-    fill(this, QColor(4, 0, 89));
+    ui::fill_background(this, QColor(4, 0, 89));
 
     Text1 = new page_view(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -72,18 +57,18 @@ theanswer::theanswer(ui::app_context& context, quiz_services& services)
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
-    fill(Frame1, QColor(4, 0, 89));
+    ui::fill_background(Frame1, QColor(4, 0, 89));
     Command1 = button(Frame1, "Command1", QStringLiteral("&E-mail feedback to author"),
                       ui::twips_rect(120, 240, 3615, 375));
     webcmd = button(Frame1, "webcmd", QStringLiteral("&Jump to WEB Link"), ui::twips_rect(120, 600, 3615, 375));
     webcmd->hide();
     Command2 = button(Frame1, "Command2", QStringLiteral("&Print"), ui::twips_rect(4080, 360, 1095, 495));
     cmdtutor = button(Frame1, "cmdtutor", QStringLiteral("Online Tutor"), ui::twips_rect(5520, 360, 1095, 495));
-    cmdtutor->setFont(design_font(QStringLiteral("Arial"), 8.25, true));
+    cmdtutor->setFont(ui::design_font(QStringLiteral("Arial"), 8.25, true));
     cmdtutor->setToolTip(QStringLiteral("Launches a web browser for a brief presentation."));
     cmdtutor->hide();
     Closeb = button(Frame1, "Closeb", QStringLiteral("&Close"), ui::twips_rect(7080, 360, 2055, 495));
-    Closeb->setFont(design_font(QStringLiteral("MS Sans Serif"), 8.25, true));
+    Closeb->setFont(ui::design_font(QStringLiteral("MS Sans Serif"), 8.25, true));
     connect(Command1, &QPushButton::clicked, this, &theanswer::Command1_Click);
     connect(webcmd, &QPushButton::clicked, this, &theanswer::webcmd_Click);
     connect(Command2, &QPushButton::clicked, this, &theanswer::Command2_Click);
@@ -97,8 +82,8 @@ theanswer::theanswer(ui::app_context& context, quiz_services& services)
 void theanswer::form_load()
 {
     if (oem_info.oem_code == u"vantry") {
-        fill(this, QColor(235, 163, 83));
-        fill(Frame1, QColor(235, 163, 83));
+        ui::fill_background(this, QColor(235, 163, 83));
+        ui::fill_background(Frame1, QColor(235, 163, 83));
     }
     cmdtutor->hide();
     if (settings.answer_from_next == -1) {

@@ -1,6 +1,7 @@
 #include "study/sec_form.h"
 
 #include "model/run_state.h"
+#include "platform/window_tools.h"
 #include "startup/module1_ui.h"
 
 #include <QEvent>
@@ -38,14 +39,6 @@ constexpr int kLogoHeight = 1815;
 constexpr int kQuestnumWidth = 2055;
 constexpr int kTwipsPerPixel = 15;
 
-QFont design_font(const QString& family, qreal points, bool bold)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 // Texts keep CR LF as line ends; the controls show one line break for it.
 QString shown(const QString& text)
 {
@@ -62,20 +55,12 @@ void set_fore(QWidget* w, const QColor& color)
     w->setPalette(p);
 }
 
-void set_back(QWidget* w, const QColor& color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, color);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 // A stage label's back colour. Black is the stage's own colour: such a label
 // is drawn without a background, so that an empty label lying over another
 // one never hides its text.
 void set_label_back(QWidget* w, const QColor& color)
 {
-    set_back(w, color);
+    ui::fill_background(w, color);
     w->setAutoFillBackground(color != kBlack);
 }
 
@@ -132,13 +117,13 @@ QPixmap saver_logo(QSize size)
     top.setColorAt(0, QColor(20, 62, 108));
     top.setColorAt(1, kCardBack);
     p.fillRect(QRect(0, 0, size.width(), band), top);
-    QFont mark = design_font(QStringLiteral("Arial"), 15, true);
+    QFont mark = ui::design_font(QStringLiteral("Arial"), 15, true);
     mark.setItalic(true);
     p.setFont(mark);
     p.setPen(kWhite);
     p.drawText(QRect(8, 0, size.width() - 16, band), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Tamsel"));
-    p.setFont(design_font(QStringLiteral("Arial"), 8, true));
+    p.setFont(ui::design_font(QStringLiteral("Arial"), 8, true));
     p.setPen(QColor(255, 214, 90));
     p.drawText(QRect(8, 0, size.width() - 16, band), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("STUDY SAVER"));
@@ -157,7 +142,7 @@ QPixmap partner_logo(QSize size)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(196, 30, 58));
     p.drawEllipse(QRect(6, 6, size.height() - 12, size.height() - 12));
-    p.setFont(design_font(QStringLiteral("Arial"), 14, true));
+    p.setFont(ui::design_font(QStringLiteral("Arial"), 14, true));
     p.setPen(kWhite);
     p.drawText(QRect(6, 6, size.height() - 12, size.height() - 12), Qt::AlignCenter, QStringLiteral("M"));
     p.drawText(QRect(size.height(), 0, size.width() - size.height(), size.height()),
@@ -228,11 +213,11 @@ sec_form::sec_form(ui::app_context& context, random_source& random)
     // No title bar, no border, not in the task bar.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(kName);
-    setFont(design_font(QStringLiteral("Arial"), 20.25, true));
-    set_back(this, kCardBack);
+    setFont(ui::design_font(QStringLiteral("Arial"), 20.25, true));
+    ui::fill_background(this, kCardBack);
     resize(ui::twips(kDesignWidth), ui::twips(kDesignHeight));
 
-    const QFont card_font = design_font(QStringLiteral("Arial"), 12, true);
+    const QFont card_font = ui::design_font(QStringLiteral("Arial"), 12, true);
     Label2 = new QLabel(QStringLiteral("Flash Cards"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
@@ -270,16 +255,16 @@ sec_form::sec_form(ui::app_context& context, random_source& random)
     // The saver's stage, in front of the cards.
     Frame1 = new stage(this, this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    set_back(Frame1, kBlack);
+    ui::fill_background(Frame1, kBlack);
     Frame1->setGeometry(rect());
     Frame1->hide();
 
-    lblQuestnum = stage_label(Frame1, design_font(QStringLiteral("Arial"), 26.25, true), Qt::AlignRight);
+    lblQuestnum = stage_label(Frame1, ui::design_font(QStringLiteral("Arial"), 26.25, true), Qt::AlignRight);
     lblQuestnum->setObjectName(QStringLiteral("lblQuestnum"));
-    lblQuestion = stage_label(Frame1, design_font(QStringLiteral("Arial"), 26.25, true), Qt::AlignLeft);
+    lblQuestion = stage_label(Frame1, ui::design_font(QStringLiteral("Arial"), 26.25, true), Qt::AlignLeft);
     lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
     for (int k = 1; k <= kAnswerSlots; ++k) {
-        lblAnswer[k] = stage_label(Frame1, design_font(QStringLiteral("MS Sans Serif"), 24, false), Qt::AlignLeft);
+        lblAnswer[k] = stage_label(Frame1, ui::design_font(QStringLiteral("MS Sans Serif"), 24, false), Qt::AlignLeft);
         lblAnswer[k]->setObjectName(QStringLiteral("lblAnswer_%1").arg(k));
     }
 
@@ -289,20 +274,20 @@ sec_form::sec_form(ui::app_context& context, random_source& random)
     const int inner = Picture1->width() - 12;
     Label1 = new QLabel(QStringLiteral("Showing Questions From:"), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(design_font(QStringLiteral("Arial"), 8.25, false));
+    Label1->setFont(ui::design_font(QStringLiteral("Arial"), 8.25, false));
     set_fore(Label1, QColor(255, 0, 0));
     Label1->setGeometry(6, ui::twips(570), inner, ui::twips(240));
     lblTestinfo = new QLabel(QStringLiteral("Test Info Here"), Picture1);
     lblTestinfo->setObjectName(QStringLiteral("lblTestinfo"));
     lblTestinfo->setTextFormat(Qt::PlainText);
-    lblTestinfo->setFont(design_font(QStringLiteral("MS Sans Serif"), 9.75, true));
+    lblTestinfo->setFont(ui::design_font(QStringLiteral("MS Sans Serif"), 9.75, true));
     lblTestinfo->setAlignment(Qt::AlignCenter);
     lblTestinfo->setWordWrap(true);
     set_fore(lblTestinfo, kBlack);
     lblTestinfo->setGeometry(6, ui::twips(810), inner, ui::twips(660));
     Label3 = new QLabel(QStringLiteral("Copyright (c) Tamsel. All rights reserved."), Picture1);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(design_font(QStringLiteral("Arial"), 6.75, true));
+    Label3->setFont(ui::design_font(QStringLiteral("Arial"), 6.75, true));
     Label3->setAlignment(Qt::AlignCenter);
     set_fore(Label3, QColor(64, 64, 64));
     Label3->setGeometry(6, ui::twips(1500), inner, ui::twips(240));
