@@ -3,7 +3,8 @@
 // answer window, the results window and its answer page, Retake of the
 // missed questions, Quit, a second run; the results flags file, the history
 // report and the count of completed runs on disk afterwards, read back by the
-// next start of the program. And the same road with the quiz timer expiring:
+// next start of the program, which offers feedback after the fourth run.
+// And the same road with the quiz timer expiring:
 // no results flags file, no history entry, the run not counted.
 
 #include "e2e_fixture.h"
@@ -126,6 +127,15 @@ TEST_P(Road, RunRetakeQuitAndASecondRunLeaveTheirFilesForTheNextStart)
     missed.ask_wrong = true;
     ASSERT_TRUE(again.start_quiz(missed)) << again.failure().toStdString();
     EXPECT_EQ(again.asked_entries(), (std::vector<int16>{second[0]}));
+
+    // A fourth completed run: the welcome window now offers feedback.
+    EXPECT_TRUE(again.welcome() == nullptr || again.welcome()->lblFeedback->isHidden());
+    ASSERT_TRUE(again.answer_run({reply::right}, true)) << again.failure().toStdString();
+    EXPECT_EQ(again.runs_counted(), 4);
+    EXPECT_EQ(lines_of(history_file()).size(), 5);
+    EXPECT_TRUE(lines_of(results_file()).filter(QStringLiteral(" 1,")).isEmpty());
+    ASSERT_TRUE(again.quit_results()) << again.failure().toStdString();
+    EXPECT_FALSE(again.welcome()->lblFeedback->isHidden());
 }
 
 TEST_P(Road, AnExpiredTimerShowsTheResultsButWritesAndCountsNothing)
