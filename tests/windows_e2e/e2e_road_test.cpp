@@ -9,6 +9,8 @@
 
 #include "e2e_fixture.h"
 
+#include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -186,3 +188,47 @@ INSTANTIATE_TEST_SUITE_P(EditionTests, Road, ::testing::ValuesIn(kEditionTests),
                          [](const ::testing::TestParamInfo<edition_test>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The road's other ends of a run.
+class RoadEnds : public tamsel::testing::e2e_test {};
+
+// "End and Grade This Quiz" after the first of four positions: the run ends
+// there as a completed run; the unanswered positions count against the score.
+TEST_F(RoadEnds, EndAndGradeEndsTheRunAsACompletedOne)
+{
+    ASSERT_NO_FATAL_FAILURE(start_quiz(QStringLiteral("70326"), {QStringLiteral("Pat"), 1, 4, false}));
+    e2e::program_road& r = *road;
+    const std::vector<int16> asked = r.asked_entries();
+    ASSERT_TRUE(r.answer_position(1, reply::right, false)) << r.failure().toStdString();
+    ASSERT_TRUE(r.wait_until([&] { return r.page_shown(2); }));
+    r.question()->menu_quittest->trigger();
+    ASSERT_TRUE(r.wait_for_results()) << r.failure().toStdString();
+    EXPECT_EQ(r.results()->rig->text(), QStringLiteral(" 1"));
+    EXPECT_EQ(r.results()->tot->text(), QStringLiteral(" 4"));
+    // Positions never answered are flagged for "ask the questions missed
+    // last time", but they are not graded misses: no line in the missed
+    // list and no Retake.
+    EXPECT_EQ(r.results()->List1->count(), 0);
+    EXPECT_TRUE(r.results()->cmd_retake->isHidden());
+    const QStringList flags = lines_of(QStringLiteral("70326.PAT.results"));
+    ASSERT_EQ(flags.size(), 2000);
+    EXPECT_EQ(flags.filter(QStringLiteral(" 1,")).size(), 3);
+    EXPECT_EQ(flags[question_table[asked[0]].question_id - 1], flag_line(asked[0], 0));
+    EXPECT_EQ(lines_of(QStringLiteral("history.70326.PAT.htm")).size(), 2);
+    EXPECT_EQ(r.runs_counted(), 1);
+}
+
+// A user name that looks like a path: every file of the run stays in the
+// work folder, under the cleaned name.
+TEST_F(RoadEnds, AUserNameNeverLeadsOutOfTheWorkFolder)
+{
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("inner")));
+    ASSERT_TRUE(QDir::setCurrent(work.file(QStringLiteral("inner"))));
+    ASSERT_NO_FATAL_FAILURE(start_quiz(QStringLiteral("70123"), {QStringLiteral("../x/..\\Pat"), 1, 2, false}));
+    ASSERT_TRUE(road->answer_run({reply::wrong, reply::right}, false)) << road->failure().toStdString();
+    EXPECT_EQ(program.student_name, QStringLiteral("   X    PAT"));
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"inner"}));
+    const QStringList files = QDir(work.file(QStringLiteral("inner"))).entryList(QDir::Files);
+    EXPECT_TRUE(files.contains(QStringLiteral("70123.   X    PAT.results"))) << files.join(u' ').toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("history.70123.X    PAT.htm"))) << files.join(u' ').toStdString();
+}
