@@ -1150,7 +1150,8 @@ void pick_a_quiz::TipOfTheDay(int16 show_flag)
     const QString path = settings.data_folder + QString::fromUtf16(core::kTipsFileName);
     const core::tips_read tips = core::read_tips(path);
     if (tips.tips.isEmpty()) {
-        log_step(QStringLiteral("TipOfTheDay()"), step_error::of(error_code::file_not_found, tips.problem));
+        log_step(QStringLiteral("TipOfTheDay()"),
+                 step_error{static_cast<int>(error_code::file_not_found), tips.problem});
         // Asked for from the menu, the user is told; at a Load the log
         // line is enough.
         if (!context_.windows.is_loading(kName))

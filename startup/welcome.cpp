@@ -254,6 +254,9 @@ void Welcome::form_load()
     }
     if (selected.bank_error)
         load_failed(*selected.bank_error);
+    // The bank's pictures, exhibits and pages come from the data folder.
+    if (!QFileInfo(settings.data_folder).isDir())
+        load_failed(step_error::of(error_code::folder_missing, settings.data_folder));
     // 6.
     settings.edition_name = startup::edition_name_of(program.data_file_name);
     settings.feedback_address = startup::feedback_address_for(settings.edition_name);

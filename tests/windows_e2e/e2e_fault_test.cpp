@@ -186,11 +186,13 @@ TEST_F(NoDataFolder, TheRoadRunsAndTheMissingFilesAreLogged)
     EXPECT_EQ(road->answer_pages().size(), 1);
     EXPECT_EQ(lines_of(kResults).size(), 2000);
     EXPECT_EQ(lines_of(kHistory).size(), 2);
-    // The chooser's tip of the day at every Load names the missing file.
+    // The welcome window's Load names the missing folder, and the chooser's
+    // tip of the day at every Load the missing file.
     const QStringList log = unexpected_log_lines();
-    ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
-    EXPECT_TRUE(log[0].contains(QStringLiteral("TipOfTheDay() - pick_a_quiz53 - ")));
-    EXPECT_TRUE(log[0].contains(program_folder.filePath(QStringLiteral("kv/TipOfDay.txt"))));
+    ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("Welcome form load() - Welcome76 - Folder not found: ")));
+    EXPECT_TRUE(log[1].contains(QStringLiteral("TipOfTheDay() - pick_a_quiz53 - ")));
+    EXPECT_TRUE(log[1].contains(program_folder.filePath(QStringLiteral("kv/TipOfDay.txt"))));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -23,6 +24,8 @@ window_world::window_world()
     test_application();
     reset_shared_state();
     context.application_folder = program_path();
+    // An installed program has its edition's data folder.
+    QDir(program_folder.path()).mkpath(QStringLiteral("kv"));
     windows.set_end_handler([this] { ++end_calls; });
 }
 
