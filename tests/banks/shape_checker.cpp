@@ -207,15 +207,15 @@ QStringList check_bank_shape(const QString& shape_file)
         int listed = 0;
         for (const auto& k : kinds) {
             const QString kind = q(k.first);
-            const auto& spec = k.second;
-            if (spec["questions"]) {
-                expect_eq(per_kind[kind], spec["questions"].as<int>(), QStringLiteral("questions of kind ") + kind);
-                listed += spec["questions"].as<int>();
+            const auto& wanted = k.second;
+            if (wanted["questions"]) {
+                expect_eq(per_kind[kind], wanted["questions"].as<int>(), QStringLiteral("questions of kind ") + kind);
+                listed += wanted["questions"].as<int>();
             }
-            if (spec["answers"])
-                expect_eq(show(answers[kind]), show(int_map(spec["answers"])), QStringLiteral("answers per ") + kind);
-            if (spec["marks"])
-                expect_eq(show(marks[kind]), show(int_map(spec["marks"])), QStringLiteral("marks per ") + kind);
+            if (wanted["answers"])
+                expect_eq(show(answers[kind]), show(int_map(wanted["answers"])), QStringLiteral("answers per ") + kind);
+            if (wanted["marks"])
+                expect_eq(show(marks[kind]), show(int_map(wanted["marks"])), QStringLiteral("marks per ") + kind);
         }
         expect_eq(listed, n, QStringLiteral("questions of the listed kinds"));
     }
@@ -235,8 +235,8 @@ QStringList check_bank_shape(const QString& shape_file)
         expect_eq(total_marks, shape["total_marks"].as<int>(), QStringLiteral("total marks"));
 
     auto check_texts = [&](const char* key, auto field, int piece_length) {
-        const auto spec = shape[key];
-        if (!spec)
+        const auto wanted = shape[key];
+        if (!wanted)
             return;
         int longest = 0, empty = 0;
         std::map<int, int> pieces;
@@ -248,12 +248,12 @@ QStringList check_bank_shape(const QString& shape_file)
             pieces[pieces_of(t, piece_length)]++;
         }
         const QString what = QString::fromUtf8(key);
-        if (spec["max_length"])
-            expect_eq(longest, spec["max_length"].as<int>(), what + QStringLiteral(" longest"));
-        if (spec["pieces"])
-            expect_eq(show(pieces), show(int_map(spec["pieces"])), what + QStringLiteral(" pieces"));
-        if (spec["empty"])
-            expect_eq(empty, spec["empty"].as<int>(), what + QStringLiteral(" empty"));
+        if (wanted["max_length"])
+            expect_eq(longest, wanted["max_length"].as<int>(), what + QStringLiteral(" longest"));
+        if (wanted["pieces"])
+            expect_eq(show(pieces), show(int_map(wanted["pieces"])), what + QStringLiteral(" pieces"));
+        if (wanted["empty"])
+            expect_eq(empty, wanted["empty"].as<int>(), what + QStringLiteral(" empty"));
     };
     check_texts("question_text", [](const question_record& r) -> const QString& { return r.question_text; }, 400);
     check_texts("explanation", [](const question_record& r) -> const QString& { return r.explanation; }, 350);
@@ -319,11 +319,11 @@ QStringList check_bank_shape(const QString& shape_file)
     }
 
     auto check_pictures = [&](const char* key, auto slots_of) {
-        const auto spec = shape[key];
-        if (!spec)
+        const auto wanted = shape[key];
+        if (!wanted)
             return;
         std::map<int, QStringList> expected;
-        for (const auto& item : spec) {
+        for (const auto& item : wanted) {
             QStringList names;
             for (const auto& name : item.second)
                 names << q(name);
