@@ -5,15 +5,6 @@
 
 namespace tamsel::pick_a_quiz {
 
-namespace {
-
-const QString kApplication = QStringLiteral("tamsel");
-const QString kSection = QStringLiteral("tip_of_the_day");
-const QString kShowKey = QStringLiteral("show_at_startup");
-const QString kNextKey = QStringLiteral("next_tip");
-
-}  // namespace
-
 tips_read read_tips(const QString& path)
 {
     tips_read result;
@@ -48,18 +39,18 @@ tips_read read_tips(const QString& path)
 
 bool tips_at_startup(const settings_store& store)
 {
-    return store.get(kApplication, kSection, kShowKey, QStringLiteral("1")).trimmed() != u"0";
+    return read_setting(store, setting_key::tips_at_startup).trimmed() != u"0";
 }
 
 void set_tips_at_startup(settings_store& store, bool show)
 {
-    store.set(kApplication, kSection, kShowKey, show ? QStringLiteral("1") : QStringLiteral("0"));
+    write_setting(store, setting_key::tips_at_startup, show ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 int next_tip_index(const settings_store& store, int tip_count)
 {
     bool ok = false;
-    const int index = store.get(kApplication, kSection, kNextKey, QStringLiteral("0")).trimmed().toInt(&ok);
+    const int index = read_setting(store, setting_key::next_tip).trimmed().toInt(&ok);
     if (!ok || index < 0 || index >= tip_count)
         return 0;
     return index;
@@ -67,7 +58,7 @@ int next_tip_index(const settings_store& store, int tip_count)
 
 void set_next_tip_index(settings_store& store, int index)
 {
-    store.set(kApplication, kSection, kNextKey, QString::number(index));
+    write_setting(store, setting_key::next_tip, QString::number(index));
 }
 
 }  // namespace tamsel::pick_a_quiz

@@ -24,10 +24,9 @@ struct tips_read {
 // no tips and says why; nothing is ever written.
 tips_read read_tips(const QString& path);
 
-// Store values of the tip dialog (application "tamsel", section
-// "tip_of_the_day"): "show_at_startup" "1"/"0" (missing: shown), "next_tip"
-// the index of the next tip (anything that is no index in range starts at
-// the first tip).
+// Store values of the tip dialog (setting_key::tips_at_startup, "1"/"0",
+// missing: shown; setting_key::next_tip, the index of the next tip: anything
+// that is no index in range starts at the first tip).
 bool tips_at_startup(const settings_store& store);
 void set_tips_at_startup(settings_store& store, bool show);
 int next_tip_index(const settings_store& store, int tip_count);

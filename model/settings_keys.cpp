@@ -36,6 +36,8 @@ constexpr std::array kSettings{
     setting_spec{setting_key::RandQuestions, kAppStudySaver, u"settings", u"RandQuestions", u"0"},
     setting_spec{setting_key::which_test, kAppStudySaver, u"settings", u"which_test", u""},
     setting_spec{setting_key::where_test, kAppStudySaver, u"settings", u"where_test", u""},
+    setting_spec{setting_key::tips_at_startup, kAppRuns, u"tip_of_the_day", u"show_at_startup", u"1"},
+    setting_spec{setting_key::next_tip, kAppRuns, u"tip_of_the_day", u"next_tip", u"0"},
 };
 
 constexpr bool table_in_enum_order()

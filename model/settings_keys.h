@@ -35,6 +35,8 @@ enum class setting_key {
     RandQuestions,
     which_test,
     where_test,
+    tips_at_startup,     // the tip-of-the-day dialog's check box
+    next_tip,            // the index of the next tip
 };
 
 struct setting_spec {
