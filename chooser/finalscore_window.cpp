@@ -6,6 +6,7 @@
 #include "chooser/pie_chart_view.h"
 #include "startup/user_files.h"
 #include "model/run_state.h"
+#include "platform/window_tools.h"
 #include "startup/module1_ui.h"
 #include "startup/welcome_core.h"
 #include "quiz/quest3.h"
@@ -40,10 +41,7 @@ const QString kInstructions = QStringLiteral("instructions.htm");
 
 QFont font_of(const char* family, qreal points, bool bold = false)
 {
-    QFont font{QString::fromLatin1(family)};
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return ui::design_font(QString::fromLatin1(family), points, bold);
 }
 
 void fill_with(QFrame* frame, const QColor& color)

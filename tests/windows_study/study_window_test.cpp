@@ -17,6 +17,7 @@
 #include "study/module1_saver.h"
 #include "study/sec_form.h"
 #include "support/test_support.h"
+#include "windows_startup/window_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,19 +37,6 @@ using namespace tamsel;
 using Security::sec_form;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "study_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
 
 void process_events_for(int milliseconds)
 {
@@ -74,7 +62,7 @@ class StudyWindow : public ::testing::Test {
 protected:
     StudyWindow()
     {
-        application();
+        tamsel::testing::test_application();
         reset_shared_state();
         context.application_folder = program_folder.path() + QLatin1Char('/');
         windows.set_end_handler([this] { ++end_calls; });
