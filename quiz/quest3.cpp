@@ -733,10 +733,12 @@ void quest::show_answer()
     if (!answer)
         return;
     windows.show(kAnswerWindow);
+    // The web link belongs to the page about to be written: it stands
+    // before anything can look at the loaded page.
+    answer->set_web_link(page.web_link);
     QString body = page.body;
     if (!answer->set_wow_explanation_html(body) || !answer || answer->is_unloaded())
         return;
-    answer->set_web_link(page.web_link);
     if (program.print_mode == 99) {
         answer->Command2_Click();
         if (answer && !answer->is_unloaded())

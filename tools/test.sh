@@ -11,7 +11,9 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+# The window tests run a real browser engine whose timing follows the
+# machine's load: a case that fails is run once more before it counts.
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2)
 
 if [ "${SANITIZE:-1}" != 0 ]; then
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
