@@ -142,12 +142,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QChar kQuote = u'"';
 
-bool is_answer_page_marker(const QString& text)
-{
-    return text == u"xxsim" || text == u"xxxdnd" || text == u"xxxmssim" || text == u"xxxmssim2" || text == u"winsim"
-           || text == u"1900" || text == u"2950";
-}
-
 QByteArray encoded(const QString& text, const QByteArray& keep = {})
 {
     return QUrl::toPercentEncoding(text, keep);
@@ -184,7 +178,7 @@ QString set_wow_explanation_html(QString& body)
     for (int n = 1; n <= kPictureSlots; ++n) {
         const QString& diagram = q.diagrams[n];
         if (trim_blanks(diagram).isEmpty() || contains_upper(diagram, QStringLiteral(".TXT"))
-            || is_answer_page_marker(diagram))
+            || quiz_text::is_lab_marker(diagram))
             continue;
         body += kCrLf + QStringLiteral("<hr>Diagram ") + standard_number(n) + QStringLiteral("<br>") + kCrLf
                 + QStringLiteral("<img src=") + kQuote + settings.data_folder + diagram + kQuote

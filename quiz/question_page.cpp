@@ -30,12 +30,6 @@ QString decode(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-bool is_page_lab_marker(const QString& text)
-{
-    return text == u"2950" || text == u"1900" || text == u"xxsim" || text == u"xxxdnd" || text == u"xxxmssim"
-           || text == u"xxxmssim2" || text == u"winsim";
-}
-
 QString option_key(int n)
 {
     return settings.option_labels[n].left(1).toLower();
@@ -206,7 +200,7 @@ QString build_question_html(question_record& q)
     if (!contains_upper(q.diagrams[2], QStringLiteral(".TXT"))) {
         for (int n = 1; n <= kPictureSlots; ++n) {
             const QString& diagram = q.diagrams[n];
-            if (trim_blanks(diagram).isEmpty() || is_page_lab_marker(diagram))
+            if (trim_blanks(diagram).isEmpty() || quiz_text::is_lab_marker(diagram))
                 continue;
             pictures = true;
             extras += QStringLiteral("<hr>Diagram ") + standard_number(n) + QStringLiteral("<br>")

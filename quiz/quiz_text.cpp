@@ -50,4 +50,10 @@ QString html_escaped(const QString& text)
     return out;
 }
 
+bool is_lab_marker(const QString& text)
+{
+    return text == u"xxsim" || text == u"xxxdnd" || text == u"xxxmssim" || text == u"xxxmssim2" || text == u"winsim"
+           || text == u"1900" || text == u"2950";
+}
+
 }  // namespace tamsel::quiz_text

@@ -25,6 +25,11 @@ QString slot_letter(int slot);
 // True when haystack holds needle, upper-cased on both sides.
 bool contains_upper(const QString& haystack, const QString& needle);
 
+// True for the markers in a diagram slot that name a lab or exercise rather
+// than a picture ("xxsim", "xxxdnd", "xxxmssim", "xxxmssim2", "winsim", and
+// the switch models "1900" and "2950"): pages show no picture for them.
+bool is_lab_marker(const QString& text);
+
 // Escapes &, <, >, " and ' for a page.
 QString html_escaped(const QString& text);
 

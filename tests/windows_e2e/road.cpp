@@ -6,6 +6,7 @@
 #include "startup/builtin_pictures.h"
 #include "startup/module1_ui.h"
 #include "study/sec_form.h"
+#include "windows_startup/window_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -159,15 +160,7 @@ bool program_road::fail(const QString& why)
 
 bool program_road::wait_until(const std::function<bool()>& condition, int timeout_ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeout_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+    return tamsel::testing::process_events_until(condition, timeout_ms);
 }
 
 Welcome* program_road::welcome() const { return windows.find_as<Welcome>(kWelcome); }

@@ -4,6 +4,7 @@
 #include "startup/module1_ui.h"
 #include "startup/startup_core.h"
 #include "window_quiz.h"
+#include "windows_startup/window_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -152,15 +153,7 @@ quiz_ui::theanswer* quest_window_test::answer() const
 
 bool quest_window_test::wait_until(const std::function<bool()>& condition, int timeout_ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeout_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+    return tamsel::testing::process_events_until(condition, timeout_ms);
 }
 
 void quest_window_test::when(std::function<bool()> condition, std::function<void()> action)

@@ -10,6 +10,7 @@
 #include "quiz/quest3.h"
 #include "quiz/quiz_windows.h"
 #include "startup_fixture.h"
+#include "windows_startup/window_fixture.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -74,15 +75,7 @@ protected:
 
     static bool wait_until(const std::function<bool()>& condition, int timeout_ms = 30000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > timeout_ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        return true;
+        return tamsel::testing::process_events_until(condition, timeout_ms);
     }
 
     quiz_ui::quest* question() const { return world.windows.find_as<quiz_ui::quest>(QStringLiteral("quest")); }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QString>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace tamsel::testing {
@@ -47,5 +48,9 @@ struct window_world {
 
 // Runs the event loop for a while (timers, deferred deletes).
 void process_events_for(int milliseconds);
+
+// Runs the event loop until the condition holds; false when timeout_ms
+// passed first.
+bool process_events_until(const std::function<bool()>& condition, int timeout_ms);
 
 }  // namespace tamsel::testing
