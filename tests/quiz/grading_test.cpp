@@ -339,6 +339,7 @@ TEST_F(Grading, DamagedResultFilesGradeWrong)
         const char* name;
         int entry;
         std::function<void(const QString& path)> make;  // makes the result file at path
+        const char* file = "out.ini";                     // the lab's result file in the program folder
     } rows[] = {
         {"router: out.ini is a folder", 5, [](const QString& path) { QDir().mkpath(path + "/general"); }},
         {"dnd: out.ini is a folder", 6, [](const QString& path) { QDir().mkpath(path); }},
@@ -365,10 +366,12 @@ TEST_F(Grading, DamagedResultFilesGradeWrong)
              QFile f(path);
              ASSERT_TRUE(f.resize(qint64(4) << 30));
          }},
+        {"dialog lab: Sims/OUT.ini is a folder", 7, [](const QString& path) { QDir().mkpath(path); }, "Sims/OUT.ini"},
+        {"dialog lab: OUT.ini is a folder", 8, [](const QString& path) { QDir().mkpath(path); }, "OUT.ini"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        const QString path = program_folder() + "out.ini";
+        const QString path = program_folder() + QString::fromUtf8(r.file);
         QDir(path).removeRecursively();
         QFile::remove(path);
         start_run({r.entry});
@@ -378,6 +381,7 @@ TEST_F(Grading, DamagedResultFilesGradeWrong)
         show_entry(r.entry);
         quest_window_state window;
         EXPECT_TRUE(prepare_lab(settings.input_kind, static_cast<int16>(r.entry), window.last_lab_entry).isEmpty());
+        QDir(path).removeRecursively();
     }
     QDir(program_folder() + "out.ini").removeRecursively();
     QFile::remove(program_folder() + "out.ini");
