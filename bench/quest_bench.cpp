@@ -1,8 +1,10 @@
 // Time from Next to the next question page loaded in the question window:
 // the page's inputs read by script, the answer graded, the next page built
-// and written whole into the browser and loaded. The median must stay under
-// 50 ms. The browser engine starts once, with the first page
-// ("first_page_ms"); every later page reuses it.
+// and written whole into the browser and loaded. The goal is a median of at
+// most 30 ms. Nearly all of it is the engine's own load of the written page
+// (about 27 ms on a virtual X server); reading the inputs takes about 2 ms,
+// grading and building the page a fraction of one. The browser engine starts
+// once, with the first page ("first_page_ms"); every later page reuses it.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
