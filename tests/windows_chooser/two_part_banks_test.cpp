@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
 #include <QStackedWidget>
+#include <tuple>
 
 namespace tamsel::testing {
 namespace {
@@ -19,8 +21,8 @@ namespace {
 struct two_part_case {
     const char* test_id;
     const char* module;
-    const char* first_part;   // the first part's tag
-    const char* second_part;  // the second part's tag
+    const char* first_part;  // the first part's tag
+    const char* second_part; // the second part's tag
 };
 
 const two_part_case kTwoPart[] = {
@@ -30,13 +32,17 @@ const two_part_case kTwoPart[] = {
     {"56911", "RGT_MPLS_1", "q1", "q2"},
 };
 
-class chooser_two_part_banks : public chooser_test, public ::testing::WithParamInterface<two_part_case> {
+// A two-part test and the part of it that the run takes (0 the first, 1 the
+// second).
+using two_part_run = std::tuple<two_part_case, int>;
+
+class chooser_two_part_banks : public chooser_test, public ::testing::WithParamInterface<two_part_run> {
 protected:
     chooser_two_part_banks()
     {
         // An edition whose shortcut names the two-part test: its own bank
         // is the loaded test when the chooser opens.
-        const two_part_case c = GetParam();
+        const two_part_case c = std::get<0>(GetParam());
         context.command_line = QString::fromLatin1(c.test_id);
         services.select_bank = [c](const QString& command_line) {
             aaa_kv::selection_result result;
@@ -60,7 +66,7 @@ protected:
 
 TEST_P(chooser_two_part_banks, the_sub_exam_choice_loads_the_bank_and_runs_the_chosen_part)
 {
-    const two_part_case c = GetParam();
+    const auto [c, part] = GetParam();
     const auto* bank = banks::find_bank(QString::fromLatin1(c.module));
     if (!bank)
         GTEST_SKIP() << c.module << " is not compiled in";
@@ -74,13 +80,14 @@ TEST_P(chooser_two_part_banks, the_sub_exam_choice_loads_the_bank_and_runs_the_c
     EXPECT_EQ(questions_available, tagged(c.second_part));
     w->CCNA_Select[2]->click();
     EXPECT_EQ(questions_available, question_count);
-    w->CCNA_Select[0]->click();
-    const int first = tagged(c.first_part);
-    ASSERT_GT(first, 0);
-    EXPECT_EQ(questions_available, first);
-    EXPECT_EQ(w->lblHowMany->text(), QString::number(first));
+    w->CCNA_Select[part]->click();
+    const char* tag = part == 0 ? c.first_part : c.second_part;
+    const int in_part = tagged(tag);
+    ASSERT_GT(in_part, 0);
+    EXPECT_EQ(questions_available, in_part);
+    EXPECT_EQ(w->lblHowMany->text(), QString::number(in_part));
 
-    // A run of ten questions of the first part, in bank order.
+    // A run of ten questions of the chosen part.
     w->cmdNextButton->click();
     EXPECT_EQ(w->quiz_place->currentWidget(), w->quiz_frame);
     w->howmanyq->setText(QStringLiteral("10"));
@@ -88,11 +95,15 @@ TEST_P(chooser_two_part_banks, the_sub_exam_choice_loads_the_bank_and_runs_the_c
     ASSERT_EQ(show_quest_calls, 1);
     ASSERT_EQ(asked.size(), 10u);
     for (int entry : asked)
-        EXPECT_EQ(question_table[entry].sub_exam.toLower(), QString::fromLatin1(c.first_part)) << "Q" << entry;
+        EXPECT_EQ(question_table[entry].sub_exam.toLower(), QString::fromLatin1(tag)) << "Q" << entry;
 }
 
-INSTANTIATE_TEST_SUITE_P(Banks, chooser_two_part_banks, ::testing::ValuesIn(kTwoPart),
-                         [](const auto& info) { return std::string(info.param.module); });
+INSTANTIATE_TEST_SUITE_P(Banks, chooser_two_part_banks,
+                         ::testing::Combine(::testing::ValuesIn(kTwoPart), ::testing::Values(0, 1)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).module) +
+                                    (std::get<1>(info.param) == 0 ? "_first" : "_second");
+                         });
 
-}  // namespace
-}  // namespace tamsel::testing
+} // namespace
+} // namespace tamsel::testing
