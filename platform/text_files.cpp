@@ -189,14 +189,14 @@ QString decode_text(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-std::optional<QString> keep_aside(const QString& path)
+std::optional<QString> keep_aside(const QString& path, const QString& suffix)
 {
     const QByteArray from = QFile::encodeName(path);
     if (!taken(from))
         return std::nullopt;
     constexpr int kMostCopies = 10000;
     for (int n = 1; n <= kMostCopies; ++n) {
-        const QString name = path + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        const QString name = path + suffix + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
         int error = 0;
         if (rename_no_replace(from, QFile::encodeName(name), error))
             return name;

@@ -61,9 +61,10 @@ QString decode_text(const QByteArray& bytes);
 
 // Moves a damaged file of ours out of the way before a new one is written
 // at its name: to "<path>.damaged", or "<path>.damaged-2", "-3", ... the
-// first name not taken, so an earlier damaged copy is never replaced.
-// Returns the new name; nullopt when nothing could be moved.
-std::optional<QString> keep_aside(const QString& path);
+// first name not taken, so an earlier damaged copy is never replaced (suffix
+// names another ending than ".damaged"). Returns the new name; nullopt when
+// nothing could be moved.
+std::optional<QString> keep_aside(const QString& path, const QString& suffix = QStringLiteral(".damaged"));
 
 // What the user is told, once, when a damaged file was kept aside.
 QString kept_aside_message(const QString& path, const QString& kept);

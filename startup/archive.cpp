@@ -1,5 +1,7 @@
 #include "startup/archive.h"
 
+#include "platform/text_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -289,21 +291,24 @@ public:
         folders_ += missing;
         return true;
     }
-    // Before an existing file is replaced: keeps it aside for taking back.
+    // Before an existing file is replaced: keeps it aside for taking back. A
+    // file that this unpack wrote itself (two entries of one name) is not
+    // the user's: it is simply replaced, and taken back as one of ours.
     bool keep_old(const QString& destination)
     {
-        for (int n = 1; n < 1000; ++n) {
-            const QString old = destination + QStringLiteral(".unpack-old-%1").arg(n);
-            if (QFileInfo::exists(old) || QFileInfo(old).isSymLink())
-                continue;
-            if (!QFile::rename(destination, old))
-                return false;
-            replaced_.append({destination, old});
+        if (files_.contains(destination))
             return true;
-        }
-        return false;
+        const std::optional<QString> old = text_files::keep_aside(destination, QStringLiteral(".unpack-old"));
+        if (!old)
+            return false;
+        replaced_.append({destination, *old});
+        return true;
     }
-    void wrote(const QString& destination) { files_.append(destination); }
+    void wrote(const QString& destination)
+    {
+        if (!files_.contains(destination))
+            files_.append(destination);
+    }
     // The unpack is done: the replaced files go.
     void keep()
     {

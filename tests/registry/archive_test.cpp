@@ -8,6 +8,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <vector>
+
 using namespace tamsel;
 using namespace tamsel::Module1;
 
@@ -55,6 +57,26 @@ protected:
         }
         archive_read_free(a);
         return names;
+    }
+    // A zip archive of the entries, written by libarchive as another
+    // program would.
+    static void write_zip(const QString& zip, const std::vector<std::pair<const char*, QByteArray>>& entries)
+    {
+        struct archive* a = archive_write_new();
+        archive_write_set_format_zip(a);
+        ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(zip).constData()), ARCHIVE_OK);
+        for (const auto& [name, body] : entries) {
+            archive_entry* e = archive_entry_new();
+            archive_entry_set_pathname(e, name);
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_perm(e, 0644);
+            archive_entry_set_size(e, body.size());
+            archive_write_header(a, e);
+            archive_write_data(a, body.constData(), static_cast<size_t>(body.size()));
+            archive_entry_free(e);
+        }
+        archive_write_close(a);
+        archive_write_free(a);
     }
     // A source tree under "src": a.txt, sub/b.bin, sub/deeper/c.txt.
     void make_tree() const
@@ -302,25 +324,10 @@ TEST_F(Archives, EntriesOutsideTheTargetAreNeverWritten)
 TEST_F(Archives, AnUnpackPastItsCapsStopsAndLeavesTheTargetAsItWas)
 {
     const QString zip = path(QStringLiteral("bomb.zip"));
-    struct archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(zip).constData()), ARCHIVE_OK);
-    auto add = [&](const char* name, const QByteArray& body) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name);
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, body.size());
-        archive_write_header(a, e);
-        archive_write_data(a, body.constData(), static_cast<size_t>(body.size()));
-        archive_entry_free(e);
-    };
-    add("first.txt", "first");
-    add("new/second.txt", "second");
-    add("new/zeros-1.bin", QByteArray(3 * 1024 * 1024, '\0'));
-    add("new/zeros-2.bin", QByteArray(3 * 1024 * 1024, '\0'));
-    archive_write_close(a);
-    archive_write_free(a);
+    ASSERT_NO_FATAL_FAILURE(write_zip(zip, {{"first.txt", "first"},
+                                            {"new/second.txt", "second"},
+                                            {"new/zeros-1.bin", QByteArray(3 * 1024 * 1024, '\0')},
+                                            {"new/zeros-2.bin", QByteArray(3 * 1024 * 1024, '\0')}}));
     ASSERT_LT(QFileInfo(zip).size(), 100 * 1024);
 
     struct row {
@@ -357,6 +364,36 @@ TEST_F(Archives, AnUnpackPastItsCapsStopsAndLeavesTheTargetAsItWas)
     EXPECT_EQ(read(QStringLiteral("out/new/zeros-2.bin")).size(), 3 * 1024 * 1024);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_GE(unzip_context().max_total_bytes, unzip_context().max_entry_bytes);
+}
+
+// Two entries of one name unpacked without their folders land on one file:
+// the second replaces the first, which is the unpack's own. When the unpack
+// then fails, the user's file of that name is back and nothing of the
+// unpack stays.
+TEST_F(Archives, AFailedUnpackOfTwoEntriesOfOneNameLeavesTheTargetAsItWas)
+{
+    const QString zip = path(QStringLiteral("twice.zip"));
+    ASSERT_NO_FATAL_FAILURE(write_zip(zip, {{"a/x.txt", "from a"},
+                                            {"b/x.txt", "from b"},
+                                            {"c/zeros.bin", QByteArray(3 * 1024 * 1024, '\0')}}));
+    for (const bool user_file : {true, false}) {
+        SCOPED_TRACE(user_file ? "the user's x.txt" : "no x.txt before");
+        const QString out = path(user_file ? QStringLiteral("with") : QStringLiteral("without"));
+        QDir().mkpath(out);
+        if (user_file)
+            write(QFileInfo(out).fileName() + QStringLiteral("/x.txt"), "mine");
+        unzip_context context;
+        context.show_error = [](const QString&, const QString&) {};
+        context.max_entry_bytes = 1024 * 1024;
+        EXPECT_EQ(unzip_files(zip, out, 0, 1, 0, 0, context), archive_result::too_large);
+        const QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (user_file) {
+            EXPECT_EQ(left, QStringList{QStringLiteral("x.txt")});
+            EXPECT_EQ(read(QFileInfo(out).fileName() + QStringLiteral("/x.txt")), "mine");
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        }
+    }
 }
 
 TEST(ArchiveCallbacks, FixedAnswers)
