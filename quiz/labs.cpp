@@ -41,7 +41,7 @@ void log_failure(error_log& log, const QString& label, const step_result& failed
 QString data_file_path(error_log& log, const QString& label, const QString& name)
 {
     const auto found = file_names::find(settings.data_folder, name);
-    const QString path = QFileInfo(found ? *found : file_names::resolve(settings.data_folder, name)).absoluteFilePath();
+    const QString path = QFileInfo(found ? *found : file_names::join(settings.data_folder, name)).absoluteFilePath();
     if (!found)
         log.append(label, kSource, step_error::of(error_code::file_not_found, path), true);
     return path;

@@ -3,6 +3,7 @@
 #include "quiz/browser.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -68,14 +69,8 @@ void make_shared_context(bool create)
     qInstallMessageHandler(previous);
 }
 
-}  // namespace
-
-page_engine::page_engine(QStringList library_files, QString helper_file)
-    : library_files_(std::move(library_files)), helper_file_(std::move(helper_file))
-{
-}
-
-QString page_engine::find_helper()
+// Where the engine looks for its helper program, in its own order.
+QString find_helper()
 {
     const QString from_environment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
     if (!from_environment.isEmpty())
@@ -88,6 +83,21 @@ QString page_engine::find_helper()
     }
     return {};
 }
+
+// True when the pages render without OpenGL (the user steers no Qt Quick
+// back end).
+bool pages_in_software()
+{
+    return qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+}
+
+}  // namespace
+
+page_engine::page_engine(QStringList library_files, QString helper_file)
+    : library_files_(std::move(library_files)), helper_file_(std::move(helper_file))
+{
+}
+
 
 void page_engine::fail(const QString& why)
 {
@@ -149,7 +159,6 @@ void page_engine::warm_up()
         browser_engine* engine = self->engine();
         if (!engine) {
             self->warming_ = false;
-            emit self->warm_up_done();
             return;
         }
         QTimer::singleShot(0, self, [self, engine] {
@@ -158,26 +167,25 @@ void page_engine::warm_up()
             engine->warm_up();
             self->warming_ = false;
             self->warmed_ = true;
-            emit self->warm_up_done();
         });
     });
 }
 
-bool page_engine::pages_in_software()
-{
-    return qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
-}
 
 page_engine& page_engine::program_engine()
 {
-    // The library sits in the program's folder; a test or benchmark built
-    // elsewhere in the build tree finds it in the build folder.
-    static page_engine* engine = new page_engine(QStringList{
-        QCoreApplication::applicationDirPath() + QStringLiteral("/" TAMSEL_BROWSER_LIBRARY_NAME),
-#ifdef TAMSEL_BROWSER_LIBRARY_BUILT
-        QStringLiteral(TAMSEL_BROWSER_LIBRARY_BUILT),
-#endif
-    });
+    // The library sits in the program's folder. A test or benchmark built
+    // elsewhere in the build tree finds it where it was built; a program
+    // moved out of the build tree loads no library from there.
+    static page_engine* engine = [] {
+        const QString program_folder = QCoreApplication::applicationDirPath();
+        QStringList files{program_folder + QStringLiteral("/" TAMSEL_BROWSER_LIBRARY_NAME)};
+        const QString build_tree = QDir(QStringLiteral(TAMSEL_BUILD_TREE)).canonicalPath();
+        const QString place = QDir(program_folder).canonicalPath();
+        if (!build_tree.isEmpty() && (place == build_tree || place.startsWith(build_tree + u'/')))
+            files << QStringLiteral(TAMSEL_BROWSER_LIBRARY_BUILT);
+        return new page_engine(files);
+    }();
     return *engine;
 }
 

@@ -51,15 +51,6 @@ public:
     // the build folder, for the tests and benchmarks). The engine can start
     // once per process only, so there is one of these.
     static page_engine& program_engine();
-    // Where the engine looks for its helper program, in its own order.
-    static QString find_helper();
-    // True when the pages render without OpenGL (the user steers no Qt
-    // Quick back end).
-    static bool pages_in_software();
-
-signals:
-    void warm_up_done();
-
 private:
     void fail(const QString& why);
 

@@ -120,8 +120,12 @@ void page_view::load_finished(bool ok)
     if (state_ != load_state::loading)
         return;
     state_ = ok ? load_state::loaded : load_state::failed;
-    if (ok)
+    if (ok) {
+        // A renderer that ended before the first page was a crash after
+        // all: the engine works, and later failures are pages of their own.
         ever_loaded_ = true;
+        engine_failure_.clear();
+    }
     emit page_finished(ok);
 }
 

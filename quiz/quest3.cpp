@@ -463,8 +463,6 @@ void quest::layout_controls()
     const int client_height = height() - top;
     const int browser_height = qMax(0, client_height - ui::twips(kDesignHeight - 5775));
     const int browser_width = qMax(0, width() - side_panel_width_);
-    WebBrowser1->setGeometry(0, top + ui::twips(10), browser_width, browser_height);
-    Frame1->setGeometry(browser_width, top + ui::twips(10), side_panel_width_, browser_height);
     // Lines of the status line beyond the first take room from the page.
     const int room = ui::twips(kStatusLineRoom);
     const int extra = qMax(0, whatdoin->heightForWidth(whatdoin->width()) - room);
@@ -475,8 +473,9 @@ void quest::layout_controls()
         status_extra_ = extra;
     }
     whatdoin->resize(whatdoin->width(), room + extra);
-    WebBrowser1->resize(browser_width, qMax(0, browser_height - extra));
-    Frame1->resize(side_panel_width_, qMax(0, browser_height - extra));
+    const int page_height = qMax(0, browser_height - extra);
+    WebBrowser1->setGeometry(0, top + ui::twips(10), browser_width, page_height);
+    Frame1->setGeometry(browser_width, top + ui::twips(10), side_panel_width_, page_height);
     frame2->setGeometry((width() - ui::twips(kBottomPanelWidth)) / 2,
                         top + client_height - ui::twips(kDesignHeight - 5880) - extra,
                         ui::twips(kBottomPanelWidth), ui::twips(kBottomPanelHeight) + extra);

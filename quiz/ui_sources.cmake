@@ -13,5 +13,6 @@ target_sources(tamsel_windows PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/diagram_window.h ${CMAKE_CURRENT_LIST_DIR}/diagram_window.cpp)
 target_compile_definitions(tamsel_windows PRIVATE
   TAMSEL_BROWSER_LIBRARY_NAME="$<TARGET_FILE_NAME:tamsel_browser>"
-  TAMSEL_BROWSER_LIBRARY_BUILT="$<TARGET_FILE:tamsel_browser>")
+  TAMSEL_BROWSER_LIBRARY_BUILT="$<TARGET_FILE:tamsel_browser>"
+  TAMSEL_BUILD_TREE="${CMAKE_BINARY_DIR}")
 add_dependencies(tamsel_windows tamsel_browser)

@@ -16,7 +16,6 @@
 #include "quiz/browser.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPrinter>
@@ -280,7 +279,9 @@ public:
         view->setPage(spare_.page);
         // What the first question page needs, made ready now: the renderer
         // with the fonts of the pages and the form's inputs, and the view's
-        // drawing, off the screen.
+        // drawing, off the screen. The picture, a name the program never
+        // ships, is looked for in the program's own folder: the file loader
+        // warms up without reading anything another user could put there.
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->resize(640, 480);
         view->show();
@@ -289,7 +290,7 @@ public:
             "<p>Question <b>1</b></p><table><tr><td style=\"font-family:Arial\">A. <i>answer</i></td></tr></table>"
             "<input type=radio name=r checked><input type=checkbox name=c><input type=text name=t>"
             "<img src=\"tamsel-warm-up.gif\" width=1 height=1></form></body></html>"),
-            QUrl::fromLocalFile(QDir::tempPath() + u'/'));
+            QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + u'/'));
         // A view left over goes before the engine does, at the program's end.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, view, [view] { delete view; });
     }
