@@ -86,20 +86,19 @@ pie_chart_player::pie_chart_player(QWidget* parent)
     legend_->setAutoFillBackground(false);
     legend_->viewport()->setAutoFillBackground(false);
     auto* rows = new QWidget;
-    rows->setAutoFillBackground(false);
     legend_rows_ = new QVBoxLayout(rows);
     legend_rows_->setContentsMargins(4, 4, 4, 4);
     legend_rows_->setSpacing(6);
     legend_->setWidget(rows);
+    // The scroll area fills the background of the widget it takes: the
+    // legend stands on the chart's own background.
+    rows->setAutoFillBackground(false);
     legend_->hide();
 }
 
 QList<QLabel*> pie_chart_player::legend_labels() const
 {
-    QList<QLabel*> labels;
-    for (QLabel* label : legend_->widget()->findChildren<QLabel*>(QStringLiteral("legend_text")))
-        labels.append(label);
-    return labels;
+    return legend_->widget()->findChildren<QLabel*>(QStringLiteral("legend_text"));
 }
 
 void pie_chart_player::fill_legend(const finalscore::pie_chart& chart)

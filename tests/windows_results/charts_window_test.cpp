@@ -146,6 +146,8 @@ TEST_F(ChartsWindow, ManySlicesOrLongLabelsUseTheLegendAndCleanedLabels)
     EXPECT_TRUE(player->uses_legend());
     EXPECT_FALSE(player->legend()->isHidden());
     EXPECT_EQ(player->legend_labels().size(), 12);
+    ASSERT_TRUE(player->legend()->widget());
+    EXPECT_FALSE(player->legend()->widget()->autoFillBackground()) << "the legend stands on the chart's background";
     ASSERT_EQ(player->series()->count(), 12);
     // The variables carry the "%" as "%25"; the chart shows it as it was.
     EXPECT_TRUE(player->flash_vars().contains(QStringLiteral("<text>RandD at 100%25 - Bob s</text>")));
