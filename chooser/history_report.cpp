@@ -6,7 +6,6 @@
 
 #include <QLocale>
 #include <QSaveFile>
-#include <cstring>
 #include <QByteArrayMatcher>
 
 namespace tamsel::finalscore {
@@ -255,26 +254,7 @@ QString left_trimmed(const QString& text)
 // The lines joined without separators: every CR and LF dropped, in place.
 void drop_line_ends(QByteArray& text)
 {
-    char* const begin = text.data();
-    const char* const end = begin + text.size();
-    char* out = begin;
-    const char* in = begin;
-    while (in < end) {
-        const char* lf = static_cast<const char*>(std::memchr(in, '\n', static_cast<size_t>(end - in)));
-        const char* stop = lf ? lf : end;
-        // Within the line, CR alone may end lines too.
-        while (in < stop) {
-            const char* cr = static_cast<const char*>(std::memchr(in, '\r', static_cast<size_t>(stop - in)));
-            const char* piece_end = cr ? cr : stop;
-            const auto length = static_cast<size_t>(piece_end - in);
-            if (out != in)
-                std::memmove(out, in, length);
-            out += length;
-            in = cr ? cr + 1 : stop;
-        }
-        in = stop + (lf ? 1 : 0);
-    }
-    text.truncate(out - begin);
+    text.removeIf([](char c) { return c == '\r' || c == '\n'; });
 }
 
 history_mail summary_of(QByteArrayView joined_report, const QString& mail_type, qsizetype* searched)
