@@ -34,7 +34,9 @@ QString group_key(const QString& section, const QString& key)
 std::optional<QString> ini_settings_store::damage_of(const QString& application) const
 {
     const QFileInfo info(file_of(application));
-    if (!info.exists() && !info.isSymLink())
+    // A folder at the name may hold the user's own files: it is never moved,
+    // and the settings then cannot be saved.
+    if ((!info.exists() && !info.isSymLink()) || info.isDir())
         return std::nullopt;
     if (!info.isFile())
         return QStringLiteral("%1: is not a regular file").arg(QDir::toNativeSeparators(info.filePath()));
@@ -75,15 +77,19 @@ void ini_settings_store::set(const QString& application, const QString& section,
                              const QString& key, const QString& value)
 {
     const QString file = file_of(application);
-    if (const std::optional<QString> damage = damage_of(application)) {
+    std::optional<QString> damage = damage_of(application);
+    if (damage) {
         const text_files::set_aside aside = text_files::keep_damaged_file(file, *damage);
-        if (aside.kept)
+        if (aside.kept) {
             tell({aside.notice, step_error::of(error_code::bad_file_format, aside.log_detail)}, told_kept_aside_);
+            damage.reset();
+        }
     }
     QHash<QString, QString>& pending = unsaved_[application];
-    if (pending.value(group_key(section, key)) == value && pending.contains(group_key(section, key)))
+    const auto waiting = pending.constFind(group_key(section, key));
+    if (waiting != pending.constEnd() && *waiting == value)
         return;
-    if (pending.isEmpty() && !damage_of(application)) {
+    if (pending.isEmpty() && !damage) {
         QSettings current(file, QSettings::IniFormat);
         current.beginGroup(section);
         if (current.contains(key) && current.value(key).toString() == value) {
@@ -96,7 +102,7 @@ void ini_settings_store::set(const QString& application, const QString& section,
     QString reason;
     if (!QDir().mkpath(folder_)) {
         reason = QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder_));
-    } else if (damage_of(application)) {
+    } else if (damage) {
         reason = QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(file));
     } else {
         QSettings store(file, QSettings::IniFormat);

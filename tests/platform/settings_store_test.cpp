@@ -97,6 +97,31 @@ TEST(SettingsStore, ValuesThatCannotBeSavedAreKeptForTheSessionAndToldOnce)
     EXPECT_EQ(told.size(), 1);
 }
 
+// A folder at the settings file's name may hold the user's own files: it is
+// never moved. The settings then cannot be saved: kept for the session, and
+// the user is told once.
+TEST(SettingsStore, AFolderAtTheSettingsFileNameStaysWhereItIs)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("vozerovude.ini");
+    ASSERT_TRUE(QDir().mkpath(ini));
+    QFile mine(ini + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    ini_settings_store store(dir.path());
+    QList<settings_notice> told;
+    store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+    write_setting(store, setting_key::studentname, QStringLiteral("BOB"));
+    write_setting(store, setting_key::next_tip, QStringLiteral("4"));
+    EXPECT_EQ(read_setting(store, setting_key::studentname), QStringLiteral("BOB"));
+    EXPECT_TRUE(QFileInfo(ini).isDir());
+    EXPECT_TRUE(QFileInfo::exists(ini + QStringLiteral("/notes.txt")));
+    EXPECT_FALSE(QFileInfo::exists(ini + QStringLiteral(".damaged")));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].message.contains(QStringLiteral("could not be saved"))) << told[0].message.toStdString();
+}
+
 // A settings file that is a named pipe, or far too large to be one, is never
 // read (defaults), and is kept aside before the first save writes a new one;
 // the user is told once.
