@@ -388,7 +388,10 @@ int run(const fs::path& folder, const fs::path& header_out, const fs::path& sour
         if (!is_identifier(source) || source == module)
             fail(hf, derived["module"], "derived_from names no other bank");
         const std::map<long, question> all = read_questions(folder.parent_path() / source);
-        if (first < 1 || last < first || !all.count(first) || !all.count(last))
+        bool all_there = first >= 1 && last >= first;
+        for (long n = first; all_there && n <= last; ++n)
+            all_there = all.count(n) != 0;
+        if (!all_there)
             fail(hf, derived, "questions " + std::to_string(first) + ".." + std::to_string(last) + " are not all in "
                                   + source);
         for (long n = first; n <= last; ++n) {
