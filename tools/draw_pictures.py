@@ -34,7 +34,7 @@ try:
     from PIL import Image, ImageColor, ImageDraw, ImageFont
 except ImportError as missing:
     sys.stderr.write(f"draw_pictures: the Python module '{missing.name}' is missing; "
-                     "run tools/install-picture-deps.sh\n")
+                     "run tools/install-deps.sh\n")
     sys.exit(2)
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -393,7 +393,7 @@ def font(size, bold=False, mono=False):
     if key not in _fonts:
         path = os.path.join(FONT_DIR, FONT_FILES[(bold, mono)])
         if not os.path.exists(path):
-            raise ToolError(f"the font {path} is missing; run tools/install-picture-deps.sh")
+            raise ToolError(f"the font {path} is missing; run tools/install-deps.sh")
         basic = getattr(ImageFont, "Layout", ImageFont).BASIC if hasattr(ImageFont, "Layout") \
             else ImageFont.LAYOUT_BASIC
         _fonts[key] = ImageFont.truetype(path, size, layout_engine=basic)

@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libyaml-cpp-dev libarchive-dev
   xvfb xauth fonts-liberation
+  # tools/draw_pictures.py, with which the tests check the drawn pictures
+  # against their sources
+  python3-pil python3-yaml fonts-dejavu-core
 )
 if [ "${1:-}" = --fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -7,8 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-# The drawn pictures of the banks are checked against their sources.
-bash tools/install-picture-deps.sh
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja

@@ -4,7 +4,7 @@ run, --check, the error messages for malformed sources, where lines end and
 labels go, and that the committed pictures match their sources.
 
 Needs Debian's python3-pil, python3-yaml and fonts-dejavu-core
-(tools/install-picture-deps.sh); without them it reports a skip (exit 77).
+(tools/install-deps.sh); without them it reports a skip (exit 77).
 """
 
 import importlib.util
@@ -23,10 +23,10 @@ try:
     from PIL import Image
 except ImportError as missing:
     print(f"skipped: the Python module '{missing.name}' is missing "
-          "(tools/install-picture-deps.sh installs it)")
+          "(tools/install-deps.sh installs it)")
     sys.exit(SKIP)
 if not os.path.exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"):
-    print("skipped: the DejaVu fonts are missing (tools/install-picture-deps.sh installs them)")
+    print("skipped: the DejaVu fonts are missing (tools/install-deps.sh installs them)")
     sys.exit(SKIP)
 
 _spec = importlib.util.spec_from_file_location("draw_pictures", TOOL)
