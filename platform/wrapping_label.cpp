@@ -35,6 +35,7 @@ QString layout_text(const QString& text)
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    shown.replace(QLatin1Char('\r'), QChar::LineSeparator);
     return shown;
 }
 
