@@ -245,7 +245,8 @@ void load_results_file(error_log& log, QStringList& notices)
         log.append(kProcedure, kSource, *failed);
         return;
     }
-    if (!read.damaged() && !(read.ok() && !user_files::results_file_sound(read.bytes)))
+    const bool damaged = read.damaged() || (read.ok() && !user_files::results_file_sound(read.bytes));
+    if (!damaged)
         return;
     const text_files::set_aside aside =
         text_files::keep_damaged_file(name, read.damaged() ? read.problem : QStringLiteral("not a results flags file"));
