@@ -50,8 +50,10 @@ if [ "${BENCH_PLATFORM:-xcb}" != offscreen ] && command -v Xvfb >/dev/null; then
     Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    export DISPLAY="$display"
-    platform="xcb (Xvfb $display, 1280x1024)"
+    if [ -e "/tmp/.X11-unix/X${display#:}" ]; then
+      export DISPLAY="$display"
+      platform="xcb (Xvfb $display, 1280x1024)"
+    fi
   fi
 fi
 if [ "$platform" = offscreen ]; then export QT_QPA_PLATFORM=offscreen; else export QT_QPA_PLATFORM=xcb; fi
@@ -208,6 +210,9 @@ cat <<'FINDINGS'
   integration off for the process, unless QT_QUICK_BACKEND or QSG_RHI_BACKEND is set); one
   renderer serves all pages, its script heap kept small; the frame is painted as soon as it
   is shown; the Diagram window shows its picture with Qt's own image widgets.
+  Next to the next page: about 27 ms of it is the engine's own load of the written page
+  (setHtml to the end of the load, on Xvfb), about 2 ms reading the page's inputs, and a
+  fraction of one grading and building the page.
 FINDINGS
 echo
 echo "Whole outputs: $out"
