@@ -22,19 +22,9 @@ const QString kDataFolder = QStringLiteral(TAMSEL_SOURCE_DIR "/data/kv/");
 
 std::vector<std::string> banks_with_rows()
 {
-    std::vector<std::string> names;
-    for (const auto& bank : banks::compiled_banks())
-        if (QFileInfo::exists(kShapes + bank.module.toString() + QStringLiteral(".tsv")))
-            names.push_back(bank.module.toString().toStdString());
-    return names;
-}
-
-std::vector<std::string> all_banks()
-{
-    std::vector<std::string> names;
-    for (const auto& bank : banks::compiled_banks())
-        names.push_back(bank.module.toString().toStdString());
-    return names;
+    return tamsel::testing::compiled_bank_names([](const banks::bank_module& bank) {
+        return QFileInfo::exists(kShapes + bank.module.toString() + QStringLiteral(".tsv"));
+    });
 }
 
 class BankRows : public tamsel::testing::shared_state_test, public ::testing::WithParamInterface<std::string> {};
@@ -45,9 +35,7 @@ TEST_P(BankRows, EveryQuestionMatchesItsRow)
     QStringList problems;
     const auto rows = tamsel::testing::read_shape_rows(kShapes + module + QStringLiteral(".tsv"), &problems);
     ASSERT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-    const auto* bank = banks::find_bank(module);
-    ASSERT_NE(bank, nullptr);
-    ASSERT_FALSE(bank->load_test_bank());
+    ASSERT_NO_FATAL_FAILURE(tamsel::testing::load_compiled_bank(GetParam()));
     ASSERT_EQ(static_cast<int>(rows.size()), static_cast<int>(question_count)) << "one row a question";
     for (std::size_t i = 0; i < rows.size(); ++i)
         ASSERT_EQ(rows[i].q, static_cast<int>(i) + 1) << "rows are numbered 1..N";
@@ -62,9 +50,7 @@ class BankFiles : public tamsel::testing::shared_state_test, public ::testing::W
 
 TEST_P(BankFiles, EveryNamedFileIsInTheDataFolder)
 {
-    const auto* bank = banks::find_bank(QString::fromStdString(GetParam()));
-    ASSERT_NE(bank, nullptr);
-    ASSERT_FALSE(bank->load_test_bank());
+    ASSERT_NO_FATAL_FAILURE(tamsel::testing::load_compiled_bank(GetParam()));
     const QStringList files = QDir(kDataFolder).entryList(QDir::Files);
     const auto present = [&](const QString& name) { return files.contains(name, Qt::CaseInsensitive); };
     static const QStringList markers{QStringLiteral("xxsim"), QStringLiteral("xxxdnd"), QStringLiteral("xxxmssim"),
@@ -87,7 +73,7 @@ TEST_P(BankFiles, EveryNamedFileIsInTheDataFolder)
 INSTANTIATE_TEST_SUITE_P(Compiled, BankRows, ::testing::ValuesIn(banks_with_rows()),
                          [](const auto& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BankRows);
-INSTANTIATE_TEST_SUITE_P(Compiled, BankFiles, ::testing::ValuesIn(all_banks()),
+INSTANTIATE_TEST_SUITE_P(Compiled, BankFiles, ::testing::ValuesIn(tamsel::testing::compiled_bank_names()),
                          [](const auto& info) { return info.param; });
 
 // The checker itself: a question that drifts from its row is named with the

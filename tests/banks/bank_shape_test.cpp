@@ -1,6 +1,5 @@
 // Every compiled bank against the shape file kept beside its source.
 
-#include "banks/bank_registry.h"
 #include "shape_checker.h"
 #include "support/test_support.h"
 
@@ -23,15 +22,7 @@ TEST_P(BankShape, MatchesItsShapeFile)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
-std::vector<std::string> bank_names()
-{
-    std::vector<std::string> names;
-    for (const auto& bank : banks::compiled_banks())
-        names.push_back(bank.module.toString().toStdString());
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Compiled, BankShape, ::testing::ValuesIn(bank_names()),
+INSTANTIATE_TEST_SUITE_P(Compiled, BankShape, ::testing::ValuesIn(tamsel::testing::compiled_bank_names()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

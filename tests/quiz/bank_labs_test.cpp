@@ -3,9 +3,9 @@
 
 #include "quiz_test_support.h"
 
-#include "banks/bank_registry.h"
 #include "model/run_state.h"
 #include "quiz/labs.h"
+#include "support/grading_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,28 +13,12 @@
 namespace tamsel::testing {
 namespace {
 
-std::vector<std::string> banks_with_labs()
-{
-    std::vector<std::string> names;
-    for (const auto& bank : banks::compiled_banks()) {
-        const auto& d = *bank.definition;
-        for (int i = 0; i < d.question_total; ++i)
-            if (quest::lab_kind_of(banks::literal(d.questions[i].diagrams[0])) != quest::lab_kind::none) {
-                names.push_back(bank.module.toString().toStdString());
-                break;
-            }
-    }
-    return names;
-}
-
 class BankLabs : public quiz_test, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override
     {
         quiz_test::SetUp();
-        const auto* bank = banks::find_bank(QString::fromStdString(GetParam()));
-        ASSERT_NE(bank, nullptr);
-        ASSERT_FALSE(bank->load_test_bank());
+        ASSERT_NO_FATAL_FAILURE(load_compiled_bank(GetParam()));
     }
 
     // The router lab's out.ini as the lab program writes it after a run.
@@ -65,10 +49,7 @@ TEST_P(BankLabs, EveryLabGradesRightFromACorrectRunAndWrongOtherwise)
         QFile::remove(program_folder() + QStringLiteral("out.ini"));
         QDir().mkpath(program_folder() + QStringLiteral("Sims"));
         if (kind == quest::lab_kind::router) {
-            QList<quest::grading_key> keys;
-            for (int k = 1; k <= kAnswerSlots; ++k)
-                if (const auto key = quest::parse_grading_key(r.answers[k]))
-                    keys << *key;
+            const QList<quest::grading_key> keys = grading_keys_of(r);
             ASSERT_FALSE(keys.isEmpty()) << "a router lab grades at least one key";
             EXPECT_EQ(router(), 99) << "no out.ini";
             write_out_ini(keys);
@@ -98,7 +79,7 @@ TEST_P(BankLabs, EveryLabGradesRightFromACorrectRunAndWrongOtherwise)
     EXPECT_GT(labs, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Compiled, BankLabs, ::testing::ValuesIn(banks_with_labs()),
+INSTANTIATE_TEST_SUITE_P(Compiled, BankLabs, ::testing::ValuesIn(compiled_banks_with_labs()),
                          [](const auto& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BankLabs);
 

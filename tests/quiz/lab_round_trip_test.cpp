@@ -9,7 +9,6 @@
 // that leaves it out or, for a lab with a base configuration, finds the
 // configuration missing; router labs in the row's key form and in the other.
 
-#include "banks/bank_registry.h"
 #include "model/run_state.h"
 #include "platform/process_starter.h"
 #include "platform/random_source.h"
@@ -17,6 +16,7 @@
 #include "quiz/labs.h"
 #include "quiz/quest_driver.h"
 #include "quiz_test_support.h"
+#include "support/grading_keys.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -160,29 +160,20 @@ QByteArray session_of(const lab_case& c, session_kind kind)
 
 // A quiz run on one lab question with the stand-in lab program installed
 // in the program folder under every name a lab starts.
-class lab_round_trip_test : public tamsel::testing::quiz_test {
+class lab_round_trip_test : public tamsel::testing::lab_test {
 protected:
     void SetUp() override
     {
-        quiz_test::SetUp();
-        test_header.test_id = QStringLiteral("90042");
-        write_program_file(QStringLiteral("q_bottom.ini"), "<form name=frm>\r\n");
+        lab_test::SetUp();
         QDir().mkpath(data_folder());
         for (const char* name : {"testsim.exe", "DragnDrop.exe", "Sims/dlgsim.exe"})
-            install_lab_program(QString::fromUtf8(name));
+            tamsel::testing::install_program(QStringLiteral(TAMSEL_STAND_IN_LAB),
+                                             program_folder() + QString::fromUtf8(name));
     }
     void TearDown() override
     {
         qunsetenv("STAND_IN_LAB_SESSION");
-        quiz_test::TearDown();
-    }
-
-    void install_lab_program(const QString& name)
-    {
-        const QString path = program_folder() + name;
-        QDir().mkpath(QFileInfo(path).path());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TAMSEL_STAND_IN_LAB), path)) << path.toStdString();
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        lab_test::TearDown();
     }
 
     // Shows the entry afresh (another question came between), presses its
@@ -194,8 +185,7 @@ protected:
         qputenv("STAND_IN_LAB_SESSION", session);
         QFile::remove(ran_file);
         window = quest_window_state{};
-        start_run({entry});
-        show_quest(window, random, log);
+        show(entry);
         EXPECT_EQ(cmd_launch_sim(processes, log), std::nullopt);
         QDeadlineTimer deadline(20000);
         while (!QFileInfo::exists(ran_file) && !deadline.hasExpired())
@@ -210,8 +200,6 @@ protected:
         return check_answer(1000).last_grade;
     }
 
-    quest_window_state window;
-    scripted_random_source random{{0.0}};
     qt_process_starter processes;
 };
 
@@ -286,23 +274,9 @@ INSTANTIATE_TEST_SUITE_P(BankRows, LabRoundTrip, ::testing::ValuesIn(kCases),
 // right; a session that gets one setting wrong grades wrong.
 class BankLabRoundTrip : public lab_round_trip_test, public ::testing::WithParamInterface<std::string> {};
 
-std::vector<std::string> banks_with_labs()
-{
-    std::vector<std::string> names;
-    for (const auto& bank : banks::compiled_banks())
-        for (int i = 0; i < bank.definition->question_total; ++i)
-            if (lab_kind_of(banks::literal(bank.definition->questions[i].diagrams[0])) != lab_kind::none) {
-                names.push_back(bank.module.toString().toStdString());
-                break;
-            }
-    return names;
-}
-
 TEST_P(BankLabRoundTrip, EveryLabIsSolvedThroughItsProgram)
 {
-    const auto* bank = banks::find_bank(QString::fromStdString(GetParam()));
-    ASSERT_NE(bank, nullptr);
-    ASSERT_FALSE(bank->load_test_bank());
+    ASSERT_NO_FATAL_FAILURE(tamsel::testing::load_compiled_bank(GetParam()));
     const QDir data(QStringLiteral(TAMSEL_SOURCE_DIR "/data/kv"));
     for (int entry = 1; entry <= question_count; ++entry) {
         const question_record& q = question_table[entry];
@@ -313,13 +287,15 @@ TEST_P(BankLabRoundTrip, EveryLabIsSolvedThroughItsProgram)
         QByteArrayList right, wrong;
         if (kind == lab_kind::router) {
             const QString config = q.diagrams[2].trimmed();
-            if (!config.isEmpty() && !QFileInfo::exists(data_folder() + q.diagrams[2]))
-                QFile::copy(data.filePath(q.diagrams[2]), data_folder() + q.diagrams[2]);
-            for (int slot = 1; slot <= kAnswerSlots; ++slot)
-                if (const auto key = parse_grading_key(q.answers[slot])) {
-                    right << (key->key + u'=' + key->expected).toUtf8();
-                    wrong << (key->key + u'=' + (wrong.isEmpty() ? key->expected + u'x' : key->expected)).toUtf8();
-                }
+            if (!config.isEmpty() && !QFileInfo::exists(data_folder() + q.diagrams[2])) {
+                ASSERT_TRUE(QFile::copy(data.filePath(q.diagrams[2]), data_folder() + q.diagrams[2]))
+                    << "cannot copy the base configuration \"" << q.diagrams[2].toStdString()
+                    << "\" from data/kv";
+            }
+            for (const grading_key& key : tamsel::testing::grading_keys_of(q)) {
+                right << (key.key + u'=' + key.expected).toUtf8();
+                wrong << (key.key + u'=' + (wrong.isEmpty() ? key.expected + u'x' : key.expected)).toUtf8();
+            }
         } else {
             right << "result=Success";
             wrong << "result=Failure";
@@ -331,7 +307,8 @@ TEST_P(BankLabRoundTrip, EveryLabIsSolvedThroughItsProgram)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Compiled, BankLabRoundTrip, ::testing::ValuesIn(banks_with_labs()),
+INSTANTIATE_TEST_SUITE_P(Compiled, BankLabRoundTrip,
+                         ::testing::ValuesIn(tamsel::testing::compiled_banks_with_labs()),
                          [](const auto& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BankLabRoundTrip);
 

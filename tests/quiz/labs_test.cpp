@@ -16,25 +16,11 @@ using namespace tamsel::quest;
 
 namespace {
 
-class Labs : public tamsel::testing::quiz_test {
+class Labs : public tamsel::testing::lab_test {
 protected:
-    void SetUp() override
-    {
-        quiz_test::SetUp();
-        test_header.test_id = QStringLiteral("90042");
-        write_program_file(QStringLiteral("q_bottom.ini"), "<form name=frm>\r\n");
-    }
-    // Shows entry as the next position of the run.
-    void show(int entry)
-    {
-        start_run({entry});
-        show_quest(window, random, log);
-    }
     QByteArray work_file(const char* name) const { return folder.read(QString::fromUtf8(name)); }
     bool work_file_exists(const char* name) const { return QFileInfo::exists(folder.file(QString::fromUtf8(name))); }
 
-    quest_window_state window;
-    scripted_random_source random{{0.0}};
     recording_process_starter processes;
 };
 

@@ -1,8 +1,10 @@
 #include "quiz_test_support.h"
 
+#include "banks/bank_registry.h"
 #include "fixture_quiz.h"
 #include "model/run_state.h"
 #include "quiz/file_output.h"
+#include "quiz/labs.h"
 #include "quiz/quest_driver.h"
 #include "startup/startup_core.h"
 
@@ -36,6 +38,30 @@ void quiz_test::TearDown()
 {
     quiz_files::set_write_fault({});
     shared_state_test::TearDown();
+}
+
+void lab_test::SetUp()
+{
+    quiz_test::SetUp();
+    test_header.test_id = QStringLiteral("90042");
+    write_program_file(QStringLiteral("q_bottom.ini"), "<form name=frm>\r\n");
+}
+
+void lab_test::show(int entry)
+{
+    start_run({entry});
+    quest::show_quest(window, random, log);
+}
+
+std::vector<std::string> compiled_banks_with_labs()
+{
+    return compiled_bank_names([](const banks::bank_module& bank) {
+        const auto& d = *bank.definition;
+        for (int i = 0; i < d.question_total; ++i)
+            if (quest::lab_kind_of(banks::literal(d.questions[i].diagrams[0])) != quest::lab_kind::none)
+                return true;
+        return false;
+    });
 }
 
 void quiz_test::start_run(std::initializer_list<int> entries)

@@ -5,11 +5,15 @@
 // folder) are two different temporary folders.
 
 #include "platform/error_log.h"
+#include "platform/random_source.h"
+#include "quiz/quest_driver.h"
 #include "support/test_support.h"
 
 #include <QByteArray>
 #include <QString>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace tamsel::testing {
 
@@ -34,6 +38,21 @@ protected:
     temporary_folder program_dir;
     error_log log{QStringLiteral("error.log")};
 };
+
+// The fixture bank's labs, shown as test 90042 with a plain page prefix.
+class lab_test : public quiz_test {
+protected:
+    void SetUp() override;
+
+    // Shows entry as the next position of the run.
+    void show(int entry);
+
+    quest::quest_window_state window;
+    scripted_random_source random{{0.0}};
+};
+
+// The compiled banks with at least one lab question.
+std::vector<std::string> compiled_banks_with_labs();
 
 // Golden page files: compares text with the file golden/<name>; with
 // TAMSEL_UPDATE_GOLDEN=1 in the environment rewrites the file instead.

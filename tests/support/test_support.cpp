@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "banks/bank_loader.h"
+#include "banks/bank_registry.h"
 #include "model/run_state.h"
 
 #include <QFile>
@@ -85,6 +86,32 @@ named_pipe::~named_pipe()
     wake_.notify_all();
     if (watcher_.joinable())
         watcher_.join();
+}
+
+std::vector<std::string> compiled_bank_names(const std::function<bool(const banks::bank_module&)>& keep)
+{
+    std::vector<std::string> names;
+    for (const auto& bank : banks::compiled_banks())
+        if (!keep || keep(bank))
+            names.push_back(bank.module.toString().toStdString());
+    return names;
+}
+
+void load_compiled_bank(const std::string& module)
+{
+    const auto* bank = banks::find_bank(QString::fromStdString(module));
+    ASSERT_NE(bank, nullptr) << module << " is not compiled in";
+    const step_result error = bank->load_test_bank();
+    ASSERT_FALSE(error) << module << " does not load: " << error->description.toStdString();
+}
+
+void install_program(const QString& source, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(source, path))
+        << "cannot copy " << source.toStdString() << " to " << path.toStdString();
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
 
 }  // namespace tamsel::testing

@@ -1,5 +1,6 @@
 #pragma once
-// Test helpers: a fresh shared state per test and a temporary work folder.
+// Test helpers: a fresh shared state per test, a temporary work folder, and
+// the compiled banks by module name.
 
 #include <QByteArray>
 #include <QDir>
@@ -9,8 +10,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+namespace tamsel::banks {
+struct bank_module;
+}
 
 namespace tamsel::testing {
 
@@ -69,6 +77,19 @@ private:
     bool stop_ = false;
     std::thread watcher_;
 };
+
+// The module names of the compiled banks for which `keep` holds (every one
+// when it is empty), as parameters of a test over the compiled banks.
+std::vector<std::string> compiled_bank_names(const std::function<bool(const banks::bank_module&)>& keep = {});
+
+// Loads the compiled bank `module` into the shared records; fails the test
+// when it is not compiled in or does not load (callers wrap the call in
+// ASSERT_NO_FATAL_FAILURE).
+void load_compiled_bank(const std::string& module);
+
+// Copies the program at `source` to `path` (making its folder, replacing a
+// file there) and lets its owner run it; fails the test when the copy fails.
+void install_program(const QString& source, const QString& path);
 
 }  // namespace tamsel::testing
 

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <functional>
 #include <vector>
 
 namespace tamsel::testing {
@@ -62,6 +63,18 @@ protected:
     {
         ui::register_pick_a_quiz(context, services);
         return qobject_cast<ui::pick_a_quiz*>(windows.load(QStringLiteral("pick_a_quiz")));
+    }
+    // The edition's bank choice, standing in: the command line's test is
+    // taken as known and its bank is what `load` loads.
+    void select_bank_by(std::function<step_result()> load)
+    {
+        services.select_bank = [load = std::move(load)](const QString& command_line) {
+            aaa_kv::selection_result result;
+            result.test_id = command_line;
+            result.outcome = aaa_kv::selection::loaded;
+            result.bank_error = load();
+            return result;
+        };
     }
     ui::pick_a_quiz* chooser() const { return windows.find_as<ui::pick_a_quiz>(QStringLiteral("pick_a_quiz")); }
     // Unloads and loads the chooser again, as the next opening does.

@@ -232,13 +232,7 @@ protected:
         static const banks::bank_module ccna{u"CCNA_801_1", &fixture_ccna_two_part::load_test_bank,
                                              &fixture_ccna_two_part::definition};
         context.command_line = QStringLiteral("50011");
-        services.select_bank = [](const QString& command_line) {
-            aaa_kv::selection_result result;
-            result.test_id = command_line;
-            result.outcome = aaa_kv::selection::loaded;
-            result.bank_error = fixture_ccna_two_part::load_test_bank();
-            return result;
-        };
+        select_bank_by(&fixture_ccna_two_part::load_test_bank);
         services.banks = [](QStringView module) { return module == u"CCNA_801_1" ? &ccna : nullptr; };
     }
 };

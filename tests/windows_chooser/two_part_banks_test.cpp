@@ -44,14 +44,11 @@ protected:
         // is the loaded test when the chooser opens.
         const two_part_case c = std::get<0>(GetParam());
         context.command_line = QString::fromLatin1(c.test_id);
-        services.select_bank = [c](const QString& command_line) {
-            aaa_kv::selection_result result;
-            result.test_id = command_line;
-            result.outcome = aaa_kv::selection::loaded;
+        select_bank_by([c]() -> step_result {
             if (const auto* bank = banks::find_bank(QString::fromLatin1(c.module)))
-                result.bank_error = bank->load_test_bank();
-            return result;
-        };
+                return bank->load_test_bank();
+            return std::nullopt;
+        });
     }
 
     static int tagged(const char* tag)

@@ -6,25 +6,20 @@
 
 #include "quest_window_fixture.h"
 
-#include "banks/bank_registry.h"
+#include "platform/file_names.h"
 #include "quiz/diagram_window.h"
 #include "quiz/exhibit_window.h"
 #include "quiz/labs.h"
 #include "startup/startup_core.h"
+#include "support/grading_keys.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 
 namespace tamsel::testing {
 namespace {
-
-std::vector<std::string> compiled_modules()
-{
-    std::vector<std::string> names;
-    for (const auto& bank : banks::compiled_banks())
-        names.push_back(bank.module.toString().toStdString());
-    return names;
-}
 
 // The first question of the loaded bank for which `test` holds; 0 when none.
 template <typename Test>
@@ -49,14 +44,32 @@ protected:
     void SetUp() override
     {
         quest_window_test::SetUp();
-        const auto* bank = banks::find_bank(QString::fromStdString(GetParam()));
-        ASSERT_NE(bank, nullptr);
-        ASSERT_FALSE(bank->load_test_bank());
+        ASSERT_NO_FATAL_FAILURE(load_compiled_bank(GetParam()));
         startup::number_question_table();
-        // The program folder's data folder holds the edition's data files.
-        const QDir source(QStringLiteral(TAMSEL_SOURCE_DIR "/data/kv"));
-        for (const QString& name : source.entryList(QDir::Files))
-            QFile::copy(source.filePath(name), data_folder() + name);
+    }
+
+    // Copies into the program's data folder the edition's data files that
+    // the entries name as pictures, exhibits, lab configurations and
+    // arguments, found as the program finds them (exact name first, then
+    // without regard to letter case; as written or without outer blanks).
+    void copy_data_files(const std::vector<int>& entries) const
+    {
+        const QString source = QStringLiteral(TAMSEL_SOURCE_DIR "/data/kv");
+        for (int entry : entries) {
+            const question_record& r = question_table[entry];
+            for (int k = 1; k <= kPictureSlots; ++k)
+                for (const QString& name :
+                     {r.diagrams[k], r.exhibits[k], r.diagrams[k].trimmed(), r.exhibits[k].trimmed()}) {
+                    const auto found = name.isEmpty() ? std::nullopt : file_names::find(source, name);
+                    if (!found)
+                        continue;
+                    const QString to = data_folder() + QDir(source).relativeFilePath(*found);
+                    if (QFileInfo::exists(to))
+                        continue;
+                    QDir().mkpath(QFileInfo(to).path());
+                    ASSERT_TRUE(QFile::copy(*found, to)) << "cannot copy " << found->toStdString();
+                }
+        }
     }
 
     // Next, and the next page (or the results window after the last).
@@ -87,6 +100,7 @@ TEST_P(bank_pages_test, PicturesExhibitsAndLabsReachTheirWindowsAndPrograms)
             entries.push_back(e);
     if (entries.empty())
         GTEST_SKIP() << "the bank has no pictures, exhibits or labs";
+    ASSERT_NO_FATAL_FAILURE(copy_data_files(entries));
 
     install_lab_program(QStringLiteral("DragnDrop.exe"));
     install_lab_program(QStringLiteral("testsim.exe"));
@@ -123,9 +137,8 @@ TEST_P(bank_pages_test, PicturesExhibitsAndLabsReachTheirWindowsAndPrograms)
             // The user configures the router as the task asks: the lab
             // program then reports every key with its expected value.
             QStringList session;
-            for (int k = 1; k <= kAnswerSlots; ++k)
-                if (const auto key = quest::parse_grading_key(r.answers[k]))
-                    session << key->key + u'=' + key->expected;
+            for (const quest::grading_key& key : grading_keys_of(r))
+                session << key.key + u'=' + key.expected;
             qputenv("STAND_IN_LAB_SESSION", session.join(u'\n').toUtf8());
             window->cmd_buttons_Click(2);
             EXPECT_EQ(lab_program_log(), QStringLiteral("ok\n"));
@@ -137,7 +150,7 @@ TEST_P(bank_pages_test, PicturesExhibitsAndLabsReachTheirWindowsAndPrograms)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Compiled, bank_pages_test, ::testing::ValuesIn(compiled_modules()),
+INSTANTIATE_TEST_SUITE_P(Compiled, bank_pages_test, ::testing::ValuesIn(compiled_bank_names()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -238,10 +238,7 @@ void quest_window_test::click_element(quiz_ui::page_view* page, const QString& s
 
 void quest_window_test::install_lab_program(const QString& name) const
 {
-    const QString path = program_folder() + name;
-    QDir().mkpath(QFileInfo(path).path());
-    copy_file(QStringLiteral(TAMSEL_STAND_IN_LAB), path);
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    install_program(QStringLiteral(TAMSEL_STAND_IN_LAB), program_folder() + name);
 }
 
 QString quest_window_test::lab_program_log()
