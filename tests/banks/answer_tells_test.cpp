@@ -1,0 +1,331 @@
+// Answers that give themselves away, measured on every compiled bank: a key
+// that is the longest (or never the shortest) option far more often than a
+// distractor is, a key far longer than every distractor, multiple-answer keys
+// that are just the longest options, the same question twice, "Choose all
+// that apply" over a single mark, and explanations that name an answer by its
+// place (the answers are shuffled, so a place is wrong). tools/answer_tells.py
+// lists the questions behind each figure from the YAML sources.
+
+#include "banks/bank_registry.h"
+#include "quiz/labs.h"
+#include "shape_rows.h"
+#include "support/bank_facts.h"
+#include "support/test_support.h"
+
+#include "model/run_state.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <set>
+
+using namespace tamsel;
+
+namespace {
+
+const QString kShapes = QStringLiteral(TAMSEL_SOURCE_DIR "/tests/banks/shapes/");
+
+// The limits a bank is held to.
+constexpr double kMostKeyLongest = 1.3;   // key strictly longest, against an average distractor
+constexpr double kLeastKeyShortest = 0.7; // key strictly shortest, against an average distractor
+constexpr double kMostWideShare = 0.03;   // questions whose key is 1.5x its longest distractor
+constexpr double kMostMarkedLongest = 1.3; // multiple-answer marks that are the longest options, against chance
+constexpr double kLeastExpectedForMulti = 10.0;
+
+// The text a candidate reads: tags and entities taken out.
+QString plain(const QString& html)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression entity(QStringLiteral("&(#[0-9]+|#x[0-9a-fA-F]+|[A-Za-z][A-Za-z0-9]*);"));
+    QString out = html;
+    out.remove(tag);
+    out.remove(entity);
+    return out;
+}
+
+QString folded(const QString& html)
+{
+    return plain(html).simplified().toCaseFolded();
+}
+
+struct option {
+    qsizetype length = 0;
+    bool marked = false;
+};
+
+// The slots that hold a text; a mark on an empty slot takes no part.
+std::vector<option> options_of(const question_record& r)
+{
+    std::vector<option> out;
+    for (int k = 1; k <= kAnswerSlots; ++k)
+        if (!r.answers[k].trimmed().isEmpty())
+            out.push_back({plain(r.answers[k]).size(), r.correct_marks[k] == 1});
+    return out;
+}
+
+bool is_exercise(const question_record& r)
+{
+    return quest::lab_kind_of(r.diagrams[1]) != quest::lab_kind::none;
+}
+
+// Of the options, the share of `who` (marked or not) that are strictly the
+// longest (sign +1) or strictly the shortest (sign -1).
+double share_at_the_end(const std::vector<option>& options, bool marked, int sign)
+{
+    int of = 0, at_end = 0;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i].marked != marked)
+            continue;
+        ++of;
+        bool beyond = true;
+        for (std::size_t j = 0; j < options.size(); ++j)
+            if (j != i && sign * (options[i].length - options[j].length) <= 0)
+                beyond = false;
+        at_end += beyond ? 1 : 0;
+    }
+    return of ? static_cast<double>(at_end) / of : 0.0;
+}
+
+double choose(int n, int k)
+{
+    double c = 1;
+    for (int i = 1; i <= k; ++i)
+        c = c * (n - k + i) / i;
+    return c;
+}
+
+struct bank_tells {
+    int single = 0;
+    double key_longest = 0, distractor_longest = 0;
+    double key_shortest = 0, distractor_shortest = 0;
+    std::vector<int> wide;
+    double marked_longest = 0, marked_longest_by_chance = 0;
+    std::vector<std::pair<int, int>> repeated;
+    std::vector<int> choose_all_one_mark;
+    std::vector<std::pair<int, QString>> by_place;
+};
+
+// Pairs of questions that the row table lets share their question text: a
+// row whose notes speak of the question text and name the other question.
+std::set<std::pair<int, int>> shared_by_the_rows(const QString& module)
+{
+    std::set<std::pair<int, int>> out;
+    const QString path = kShapes + module + QStringLiteral(".tsv");
+    if (!QFileInfo::exists(path))
+        return out;
+    QStringList problems;
+    static const QRegularExpression other(QStringLiteral("\\bQ(\\d+)\\b"));
+    for (const auto& row : tamsel::testing::read_shape_rows(path, &problems)) {
+        if (!row.notes.contains(QStringLiteral("question text")))
+            continue;
+        for (auto it = other.globalMatch(row.notes); it.hasNext();) {
+            const int q = it.next().captured(1).toInt();
+            out.insert({std::min(q, row.q), std::max(q, row.q)});
+        }
+    }
+    return out;
+}
+
+// An explanation that points at an answer by where it stands.
+QString names_a_place(const QString& explanation)
+{
+    static const QRegularExpression place(
+        QStringLiteral("\\b(the|an?)\\s+(first|second|third|fourth|fifth|sixth|last|1st|2nd|3rd|4th|5th|6th)\\s+"
+                       "(answer|option|choice|listing|configuration|statement)s?\\b"
+                       "|\\b(answer|option|choice)\\s+\\(?([A-F]|[a-f](?=[\\s,.;:)]|$))\\)?(?![\\w'])"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = place.match(plain(explanation));
+    return m.hasMatch() ? m.captured(0) : QString();
+}
+
+bank_tells measure_loaded_bank(const QString& module)
+{
+    bank_tells t;
+    static const QRegularExpression choose_all(QStringLiteral("choose all that apply"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const auto shared = shared_by_the_rows(module);
+    std::map<std::pair<QString, QStringList>, int> first_with;
+    for (int i = 1; i <= question_count; ++i) {
+        const question_record& r = question_table[i];
+        const auto options = options_of(r);
+        const auto marks = std::count_if(options.begin(), options.end(), [](const option& o) { return o.marked; });
+
+        if (marks < 2 && choose_all.match(plain(r.question_text)).hasMatch())
+            t.choose_all_one_mark.push_back(i);
+        if (const QString words = names_a_place(r.explanation); !words.isEmpty())
+            t.by_place.push_back({i, words});
+        if (is_exercise(r))
+            continue;
+
+        QStringList keys;
+        for (int k = 1; k <= kAnswerSlots; ++k)
+            if (r.correct_marks[k] == 1 && !r.answers[k].trimmed().isEmpty())
+                keys << folded(r.answers[k]);
+        keys.sort();
+        if (!keys.isEmpty()) {
+            const auto [at, fresh] = first_with.try_emplace({folded(r.question_text), keys}, i);
+            if (!fresh && !shared.contains({at->second, i}))
+                t.repeated.push_back({at->second, i});
+        }
+
+        const auto n = static_cast<int>(options.size());
+        if (marks == 1 && n >= 3) {
+            ++t.single;
+            t.key_longest += share_at_the_end(options, true, +1);
+            t.distractor_longest += share_at_the_end(options, false, +1);
+            t.key_shortest += share_at_the_end(options, true, -1);
+            t.distractor_shortest += share_at_the_end(options, false, -1);
+            qsizetype key = 0, longest_distractor = 0;
+            for (const option& o : options)
+                (o.marked ? key : longest_distractor) = std::max(o.marked ? key : longest_distractor, o.length);
+            if (key >= 1.5 * longest_distractor)
+                t.wide.push_back(i);
+        } else if (marks >= 2 && n > marks) {
+            qsizetype shortest_marked = std::numeric_limits<qsizetype>::max(), longest_other = 0;
+            for (const option& o : options)
+                o.marked ? void(shortest_marked = std::min(shortest_marked, o.length))
+                         : void(longest_other = std::max(longest_other, o.length));
+            t.marked_longest += shortest_marked > longest_other ? 1 : 0;
+            t.marked_longest_by_chance += 1.0 / choose(n, static_cast<int>(marks));
+        }
+    }
+    return t;
+}
+
+QString numbers(const std::vector<int>& list)
+{
+    QStringList out;
+    for (int q : list)
+        out << QString::number(q);
+    return out.join(QStringLiteral(", "));
+}
+
+class AnswerTells : public tamsel::testing::shared_state_test, public ::testing::WithParamInterface<std::string> {
+protected:
+    bank_tells measured()
+    {
+        tamsel::testing::load_compiled_bank(GetParam());
+        return measure_loaded_bank(QString::fromStdString(GetParam()));
+    }
+};
+
+TEST_P(AnswerTells, KeyLengthDoesNotStandOut)
+{
+    const bank_tells t = measured();
+    if (t.single == 0)
+        GTEST_SKIP() << "no single-answer questions";
+    EXPECT_LE(t.key_longest, kMostKeyLongest * t.distractor_longest)
+        << "the key is strictly the longest option in " << t.key_longest << " questions, an average distractor in "
+        << t.distractor_longest;
+    EXPECT_GE(t.key_shortest, kLeastKeyShortest * t.distractor_shortest)
+        << "the key is strictly the shortest option in " << t.key_shortest << " questions, an average distractor in "
+        << t.distractor_shortest;
+    EXPECT_LE(static_cast<double>(t.wide.size()), kMostWideShare * t.single)
+        << "a key at least 1.5 times its longest distractor in " << t.wide.size() << " of " << t.single
+        << " questions: " << numbers(t.wide).toStdString();
+}
+
+TEST_P(AnswerTells, MarkedAnswersAreNotJustTheLongest)
+{
+    const bank_tells t = measured();
+    if (t.marked_longest_by_chance < kLeastExpectedForMulti)
+        GTEST_SKIP() << "too few multiple-answer questions to tell (" << t.marked_longest_by_chance << " by chance)";
+    EXPECT_LE(t.marked_longest, kMostMarkedLongest * t.marked_longest_by_chance)
+        << "the marked answers are exactly the longest in " << t.marked_longest << " questions, chance gives "
+        << t.marked_longest_by_chance;
+}
+
+TEST_P(AnswerTells, NoQuestionTwice)
+{
+    const bank_tells t = measured();
+    QStringList pairs;
+    for (const auto& [a, b] : t.repeated)
+        pairs << QStringLiteral("Q%1/Q%2").arg(a).arg(b);
+    EXPECT_TRUE(pairs.isEmpty()) << "same text and same key: " << pairs.join(u' ').toStdString();
+}
+
+TEST_P(AnswerTells, StemAgreesWithTheMarks)
+{
+    const bank_tells t = measured();
+    EXPECT_TRUE(t.choose_all_one_mark.empty())
+        << "\"Choose all that apply\" with fewer than two marks: " << numbers(t.choose_all_one_mark).toStdString();
+}
+
+TEST_P(AnswerTells, ExplanationNamesAnswersByWhatTheySay)
+{
+    const bank_tells t = measured();
+    QStringList found;
+    for (const auto& [q, words] : t.by_place)
+        found << QStringLiteral("Q%1 \"%2\"").arg(q).arg(words);
+    EXPECT_TRUE(found.isEmpty()) << "answers named by their place, which the shuffle changes:\n"
+                                 << found.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Compiled, AnswerTells, ::testing::ValuesIn(tamsel::testing::compiled_bank_names()),
+                         [](const auto& info) { return info.param; });
+
+// The measure itself, on questions built here: a key that is the longest of
+// four options counts once for the key and not at all for the distractors;
+// a tie at the end counts for nobody.
+class AnswerTellsMeasure : public tamsel::testing::shared_state_test {
+protected:
+    static void add(int i, std::initializer_list<const char*> answers, std::initializer_list<int> marked,
+                    const char* text = "Which one?", const char* explanation = "")
+    {
+        question_record& r = question_table[i];
+        int k = 1;
+        for (const char* a : answers)
+            r.answers[k++] = QString::fromUtf8(a);
+        for (int m : marked)
+            r.correct_marks[m] = 1;
+        r.question_text = QString::fromUtf8(text);
+        r.explanation = QString::fromUtf8(explanation);
+        question_count = std::max<int>(question_count, i);
+    }
+};
+
+TEST_F(AnswerTellsMeasure, CountsKeysAndDistractorsAtEitherEnd)
+{
+    add(1, {"a much longer key", "bb", "cc", "d"}, {1});
+    add(2, {"same", "size", "ties", "<b>x</b>&amp;"}, {4});  // the key is "x": the shortest
+    add(3, {"aaaa", "bbbb", "cccccccc", "dd"}, {1});          // a distractor at each end
+    const bank_tells t = measure_loaded_bank(QStringLiteral("no_rows"));
+    EXPECT_EQ(t.single, 3);
+    EXPECT_DOUBLE_EQ(t.key_longest, 1.0);
+    EXPECT_DOUBLE_EQ(t.distractor_longest, 1.0 / 3);
+    EXPECT_DOUBLE_EQ(t.key_shortest, 1.0);
+    EXPECT_DOUBLE_EQ(t.distractor_shortest, 1.0 / 3 + 1.0 / 3);
+    EXPECT_EQ(t.wide, std::vector<int>{1});
+}
+
+TEST_F(AnswerTellsMeasure, MultipleAnswerAgainstChance)
+{
+    add(1, {"long one", "long two", "s", "t"}, {1, 2});
+    add(2, {"long one", "s", "long two", "t", "u"}, {1, 2});  // not exactly the longest
+    add(3, {"x", "y"}, {1, 2});                               // every option marked: no choice
+    const bank_tells t = measure_loaded_bank(QStringLiteral("no_rows"));
+    EXPECT_DOUBLE_EQ(t.marked_longest, 1.0);
+    EXPECT_DOUBLE_EQ(t.marked_longest_by_chance, 1.0 / 6 + 1.0 / 10);
+}
+
+TEST_F(AnswerTellsMeasure, RepeatsStemsAndPlaces)
+{
+    add(1, {"RIP", "OSPF", "EIGRP"}, {2}, "Which is a link-state protocol?");
+    add(2, {"EIGRP", "OSPF", "IGRP"}, {2}, "Which is a  <i>link-state</i> protocol?");
+    add(3, {"RIP", "OSPF", "IS-IS"}, {3}, "Which is a link-state protocol?");  // another key: allowed
+    add(4, {"one", "two", "three"}, {1}, "Which two? (Choose all that apply.)", "The first option is right.");
+    add(5, {"one", "two", "three"}, {1, 2}, "Which two? (Choose all that apply.)",
+        "Option B is right, answer a too; an answer a candidate gives is not \"answer A\".");
+    add(6, {"one", "two", "three"}, {1}, "Why?", "Read the first line of the output; answer a question at a time.");
+    const bank_tells t = measure_loaded_bank(QStringLiteral("no_rows"));
+    EXPECT_EQ(t.repeated, (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(t.choose_all_one_mark, std::vector<int>{4});
+    ASSERT_EQ(t.by_place.size(), 2u);
+    EXPECT_EQ(t.by_place[0], std::make_pair(4, QStringLiteral("The first option")));
+    EXPECT_EQ(t.by_place[1], std::make_pair(5, QStringLiteral("Option B")));
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Answers that give themselves away, measured on the banks' YAML sources.
+
+A writer's aid beside the bank test that measures the same tells on the
+compiled records (tests/banks/answer_tells_test.cpp). It prints, bank by bank,
+the figures the test holds to, and with --list the questions that feed them:
+
+  tools/answer_tells.py                 every bank's figures
+  tools/answer_tells.py --list RGT_MPLS_1 [--from 1 --to 102]
+
+Lengths are those of the text with HTML tags and entities taken out.
+"""
+import argparse
+import glob
+import math
+import os
+import re
+import sys
+
+import yaml
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+MARKERS = {"xxsim", "xxxdnd", "xxxmssim", "xxxmssim2", "winsim"}
+TAG = re.compile(r"<[^>]*>")
+ENTITY = re.compile(r"&(#[0-9]+|#x[0-9a-fA-F]+|[A-Za-z][A-Za-z0-9]*);")
+ORDINAL = (r"first|second|third|fourth|fifth|sixth|last|1st|2nd|3rd|4th|5th|6th")
+THING = r"(answer|option|choice|listing|configuration|statement)s?"
+PLACE = re.compile(
+    r"\b(the|an?)\s+(" + ORDINAL + r")\s+(" + THING + r")\b"
+    r"|\b(answer|option|choice)\s+\(?([A-F]|[a-f](?=[\s,.;:)]|$))\)?(?![\w'])",
+    re.IGNORECASE)
+CHOOSE_ALL = re.compile(r"choose all that apply", re.IGNORECASE)
+
+
+def plain(text):
+    return ENTITY.sub("", TAG.sub("", text or ""))
+
+
+def load(module):
+    folder = os.path.join(ROOT, "banks", module)
+    questions = []
+    for path in sorted(glob.glob(os.path.join(folder, "questions-*.yaml"))):
+        with open(path, encoding="utf-8") as f:
+            for q in yaml.safe_load(f) or []:
+                q["_file"] = os.path.basename(path)
+                questions.append(q)
+    return questions
+
+
+def options(q):
+    """(text, marked) of every slot that holds a text."""
+    out = []
+    for a in q.get("answers") or []:
+        text = a.get("text") or ""
+        if text.strip():
+            out.append((text, bool(a.get("correct"))))
+    return out
+
+
+def is_exercise(q):
+    diagrams = q.get("diagrams") or []
+    first = diagrams[0] if diagrams else ""
+    return (first or "").strip() in MARKERS
+
+
+def shared_by_the_rows(module):
+    """Pairs that the bank's row table lets share their question text."""
+    out = set()
+    path = os.path.join(ROOT, "tests", "banks", "shapes", module + ".tsv")
+    if not os.path.exists(path):
+        return out
+    with open(path, encoding="utf-8") as f:
+        for line in list(f)[1:]:
+            cells = line.rstrip("\n").split("\t")
+            if len(cells) < 16 or "question text" not in cells[15]:
+                continue
+            q = int(cells[0])
+            for other in re.findall(r"\bQ(\d+)\b", cells[15]):
+                out.add((min(q, int(other)), max(q, int(other))))
+    return out
+
+
+def measure(questions, shared=frozenset()):
+    single = []  # (number, key length, distractor lengths)
+    multi = []   # (number, marked lengths, unmarked lengths)
+    choose_all, by_place, seen = [], [], {}
+    duplicates = []
+    for q in questions:
+        n = q["number"]
+        opts = options(q)
+        marks = [t for t, m in opts if m]
+        if CHOOSE_ALL.search(plain(q.get("text"))) and len(marks) < 2:
+            choose_all.append(n)
+        for m in PLACE.finditer(plain(q.get("explanation"))):
+            by_place.append((n, m.group(0)))
+        key = (" ".join(plain(q.get("text")).lower().split()),
+               tuple(sorted(" ".join(plain(t).lower().split()) for t in marks)))
+        if not is_exercise(q) and marks:
+            if key in seen and (seen[key], n) not in shared:
+                duplicates.append((seen[key], n))
+            else:
+                seen[key] = n
+        if is_exercise(q):
+            continue
+        lengths = [(len(plain(t)), m) for t, m in opts]
+        if len(marks) == 1 and len(opts) >= 3:
+            k = next(l for l, m in lengths if m)
+            single.append((n, k, [l for l, m in lengths if not m]))
+        elif len(marks) >= 2 and len(opts) > len(marks):
+            multi.append((n, [l for l, m in lengths if m], [l for l, m in lengths if not m]))
+    return single, multi, choose_all, by_place, duplicates
+
+
+def figures(single, multi):
+    key_long = key_short = d_long = d_short = 0.0
+    wide = []
+    for n, k, ds in single:
+        every = [k] + ds
+        if all(k > d for d in ds):
+            key_long += 1
+        if all(k < d for d in ds):
+            key_short += 1
+        d_long += sum(1 for i, d in enumerate(ds) if all(d > o for j, o in enumerate(every) if j != i + 1)) / len(ds)
+        d_short += sum(1 for i, d in enumerate(ds) if all(d < o for j, o in enumerate(every) if j != i + 1)) / len(ds)
+        if k >= 1.5 * max(ds):
+            wide.append(n)
+    observed = expected = 0.0
+    for n, ks, ds in multi:
+        if min(ks) > max(ds):
+            observed += 1
+        expected += 1 / math.comb(len(ks) + len(ds), len(ks))
+    return {
+        "single": len(single),
+        "longest": key_long / d_long if d_long else 0.0,
+        "shortest": key_short / d_short if d_short else 0.0,
+        "wide": wide,
+        "multi_observed": observed,
+        "multi_expected": expected,
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", metavar="BANK")
+    parser.add_argument("--from", dest="first", type=int, default=1)
+    parser.add_argument("--to", dest="last", type=int, default=10 ** 6)
+    args = parser.parse_args()
+    modules = [args.list] if args.list else sorted(
+        os.path.basename(os.path.dirname(p)) for p in glob.glob(os.path.join(ROOT, "banks", "*", "questions-*.yaml")))
+    modules = sorted(set(modules))
+    for module in modules:
+        single, multi, choose_all, by_place, duplicates = measure(load(module), shared_by_the_rows(module))
+        f = figures(single, multi)
+        ratio = f["multi_observed"] / f["multi_expected"] if f["multi_expected"] else 0.0
+        print(f"{module}: {f['single']} single-answer; key longest {f['longest']:.2f}x (<= 1.30), "
+              f"shortest {f['shortest']:.2f}x (>= 0.70); key >= 1.5x longest distractor {len(f['wide'])} "
+              f"({100 * len(f['wide']) / max(1, f['single']):.1f}%, <= 3%); multi-answer longest "
+              f"{f['multi_observed']:.0f} against {f['multi_expected']:.1f} by chance ({ratio:.2f}x); "
+              f"duplicates {len(duplicates)}; choose-all with one mark {len(choose_all)}; by place {len(by_place)}")
+        if not args.list:
+            continue
+        inside = lambda n: args.first <= n <= args.last
+        r = figures([x for x in single if inside(x[0])], [x for x in multi if inside(x[0])])
+        print(f"  questions {args.first}-{min(args.last, max(q[0] for q in single))}: {r['single']} single-answer; "
+              f"key longest {r['longest']:.2f}x, shortest {r['shortest']:.2f}x, key >= 1.5x {len(r['wide'])}; "
+              f"multi-answer longest {r['multi_observed']:.0f} against {r['multi_expected']:.1f} by chance")
+        for n, k, ds in single:
+            if not inside(n):
+                continue
+            tells = []
+            if all(k > d for d in ds):
+                tells.append("key longest")
+            if k >= 1.5 * max(ds):
+                tells.append("key >= 1.5x longest distractor")
+            if all(k < d for d in ds):
+                tells.append("key shortest")
+            if tells:
+                print(f"  Q{n} single: {', '.join(tells)} (key {k}, distractors {ds})")
+        for n, ks, ds in multi:
+            if inside(n) and min(ks) > max(ds):
+                print(f"  Q{n} multi: the marked answers are the longest (marked {ks}, others {ds})")
+        for a, b in duplicates:
+            if inside(a) or inside(b):
+                print(f"  Q{a}/Q{b}: same text and same key")
+        for n in choose_all:
+            if inside(n):
+                print(f"  Q{n}: 'Choose all that apply' with fewer than two marks")
+        for n, words in by_place:
+            if inside(n):
+                print(f"  Q{n}: explanation names an answer by its place: '{words}'")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
