@@ -27,7 +27,7 @@ ORDINAL = (r"first|second|third|fourth|fifth|sixth|last|1st|2nd|3rd|4th|5th|6th"
 THING = r"(answer|option|choice|listing|configuration|statement)s?"
 PLACE = re.compile(
     r"\b(the|an?)\s+(" + ORDINAL + r")\s+(" + THING + r")\b"
-    r"|\b(answer|option|choice)\s+\(?([A-F]|[a-f](?=[\s,.;:)]|$))\)?(?![\w'])",
+    r"|\b(answer|option|choice)\s+\(?(?-i:([A-F]|[a-f](?=[,.;:)]|$)))\)?(?![\w'])",
     re.IGNORECASE)
 CHOOSE_ALL = re.compile(r"choose all that apply", re.IGNORECASE)
 

@@ -135,7 +135,7 @@ QString names_a_place(const QString& explanation)
     static const QRegularExpression place(
         QStringLiteral("\\b(the|an?)\\s+(first|second|third|fourth|fifth|sixth|last|1st|2nd|3rd|4th|5th|6th)\\s+"
                        "(answer|option|choice|listing|configuration|statement)s?\\b"
-                       "|\\b(answer|option|choice)\\s+\\(?([A-F]|[a-f](?=[\\s,.;:)]|$))\\)?(?![\\w'])"),
+                       "|\\b(answer|option|choice)\\s+\\(?(?-i:([A-F]|[a-f](?=[,.;:)]|$)))\\)?(?![\\w'])"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = place.match(plain(explanation));
     return m.hasMatch() ? m.captured(0) : QString();
