@@ -27,7 +27,7 @@ ORDINAL = (r"first|second|third|fourth|fifth|sixth|last|1st|2nd|3rd|4th|5th|6th"
 THING = r"(answer|option|choice|listing|configuration|statement)s?"
 PLACE = re.compile(
     r"\b(the|an?)\s+(" + ORDINAL + r")\s+(" + THING + r")\b"
-    r"|\b(answer|option|choice)\s+\(?([A-F]|[a-f](?=[\s,.;:)]|$))\)?(?![\w'])",
+    r"|\b(answer|option|choice)\s+\(?(?-i:([A-F]|[a-f](?=[,.;:)]|$)))\)?(?![\w'])",
     re.IGNORECASE)
 CHOOSE_ALL = re.compile(r"choose all that apply", re.IGNORECASE)
 
@@ -63,9 +63,14 @@ def is_exercise(q):
     return (first or "").strip() in MARKERS
 
 
-def shared_by_the_rows(module):
-    """Pairs that the bank's row table lets share their question text."""
+def shared_text_pairs(module):
+    """Pairs that the bank's row table or shape file lets share their question text."""
     out = set()
+    shape = os.path.join(ROOT, "banks", module, "shape.yaml")
+    if os.path.exists(shape):
+        with open(shape, encoding="utf-8") as f:
+            for group in (yaml.safe_load(f) or {}).get("same_text") or []:
+                out.update((a, b) for a in group for b in group if a < b)
     path = os.path.join(ROOT, "tests", "banks", "shapes", module + ".tsv")
     if not os.path.exists(path):
         return out
@@ -149,7 +154,7 @@ def main():
         os.path.basename(os.path.dirname(p)) for p in glob.glob(os.path.join(ROOT, "banks", "*", "questions-*.yaml")))
     modules = sorted(set(modules))
     for module in modules:
-        single, multi, choose_all, by_place, duplicates = measure(load(module), shared_by_the_rows(module))
+        single, multi, choose_all, by_place, duplicates = measure(load(module), shared_text_pairs(module))
         f = figures(single, multi)
         ratio = f["multi_observed"] / f["multi_expected"] if f["multi_expected"] else 0.0
         print(f"{module}: {f['single']} single-answer; key longest {f['longest']:.2f}x (<= 1.30), "

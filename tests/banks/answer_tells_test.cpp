@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <map>
@@ -108,22 +109,30 @@ struct bank_tells {
     std::vector<std::pair<int, QString>> by_place;
 };
 
-// Pairs of questions that the row table lets share their question text: a
-// row whose notes speak of the question text and name the other question.
-std::set<std::pair<int, int>> shared_by_the_rows(const QString& module)
+// Pairs of questions that the bank's own facts let share their question
+// text: a row of the row table whose notes speak of the question text and
+// name the other question, or a "same_text" group of the bank's shape file.
+std::set<std::pair<int, int>> shared_text_pairs(const QString& module)
 {
     std::set<std::pair<int, int>> out;
-    const QString path = kShapes + module + QStringLiteral(".tsv");
-    if (!QFileInfo::exists(path))
-        return out;
-    QStringList problems;
-    static const QRegularExpression other(QStringLiteral("\\bQ(\\d+)\\b"));
-    for (const auto& row : tamsel::testing::read_shape_rows(path, &problems)) {
-        if (!row.notes.contains(QStringLiteral("question text")))
-            continue;
-        for (auto it = other.globalMatch(row.notes); it.hasNext();) {
-            const int q = it.next().captured(1).toInt();
-            out.insert({std::min(q, row.q), std::max(q, row.q)});
+    const auto add = [&](int a, int b) { out.insert({std::min(a, b), std::max(a, b)}); };
+    if (const QString rows = kShapes + module + QStringLiteral(".tsv"); QFileInfo::exists(rows)) {
+        QStringList problems;
+        static const QRegularExpression other(QStringLiteral("\\bQ(\\d+)\\b"));
+        for (const auto& row : tamsel::testing::read_shape_rows(rows, &problems)) {
+            if (!row.notes.contains(QStringLiteral("question text")))
+                continue;
+            for (auto it = other.globalMatch(row.notes); it.hasNext();)
+                add(row.q, it.next().captured(1).toInt());
+        }
+    }
+    const QString shape = QStringLiteral(TAMSEL_SOURCE_DIR "/banks/%1/shape.yaml").arg(module);
+    if (QFileInfo::exists(shape)) {
+        for (const auto& group : YAML::LoadFile(shape.toStdString())["same_text"]) {
+            const auto members = group.as<std::vector<int>>();
+            for (std::size_t a = 0; a < members.size(); ++a)
+                for (std::size_t b = a + 1; b < members.size(); ++b)
+                    add(members[a], members[b]);
         }
     }
     return out;
@@ -135,7 +144,7 @@ QString names_a_place(const QString& explanation)
     static const QRegularExpression place(
         QStringLiteral("\\b(the|an?)\\s+(first|second|third|fourth|fifth|sixth|last|1st|2nd|3rd|4th|5th|6th)\\s+"
                        "(answer|option|choice|listing|configuration|statement)s?\\b"
-                       "|\\b(answer|option|choice)\\s+\\(?([A-F]|[a-f](?=[\\s,.;:)]|$))\\)?(?![\\w'])"),
+                       "|\\b(answer|option|choice)\\s+\\(?(?-i:([A-F]|[a-f](?=[,.;:)]|$)))\\)?(?![\\w'])"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = place.match(plain(explanation));
     return m.hasMatch() ? m.captured(0) : QString();
@@ -146,7 +155,7 @@ bank_tells measure_loaded_bank(const QString& module)
     bank_tells t;
     static const QRegularExpression choose_all(QStringLiteral("choose all that apply"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    const auto shared = shared_by_the_rows(module);
+    const auto shared = shared_text_pairs(module);
     std::map<std::pair<QString, QStringList>, int> first_with;
     for (int i = 1; i <= question_count; ++i) {
         const question_record& r = question_table[i];
