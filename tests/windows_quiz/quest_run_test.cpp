@@ -4,8 +4,10 @@
 // or by the timer; labs are graded from the stand-in lab program's result.
 
 #include "quest_window_fixture.h"
+#include "windows_startup/window_fixture.h"
 
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QFileInfo>
 
 namespace tamsel::testing {
@@ -136,6 +138,46 @@ TEST_F(quest_run_test, NextWaitsWhileTheAnswerWindowIsOpenAndNextClosesIt)
     EXPECT_FALSE(shown(QStringLiteral("theanswer")));
     EXPECT_TRUE(window->cmd_buttons[0]->isEnabled());
     EXPECT_EQ(question_table[1].answer_state, kStateWrong);
+}
+
+TEST_F(quest_run_test, EachQuestionShownLeavesTheKeyboardOnNext)
+{
+    quiz_ui::quest* window = start_run({1, 2, 3});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->focusWidget(), window->cmd_buttons[0]);
+    check_radio(2);
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(window->focusWidget(), window->cmd_buttons[0]);
+    // Back as well.
+    window->cmd_buttons_Click(1);
+    ASSERT_TRUE(wait_for_page(1));
+    EXPECT_EQ(window->focusWidget(), window->cmd_buttons[0]);
+}
+
+TEST_F(quest_run_test, AMaximisedQuestionWindowStaysMaximisedAcrossTheAnswerWindow)
+{
+    quiz_ui::quest* window = start_run({1, 2}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    QMdiSubWindow* frame = windows.sub_window(QStringLiteral("quest"));
+    ASSERT_NE(frame, nullptr);
+    frame->showMaximized();
+    process_events_for(20);
+    ASSERT_TRUE(frame->isMaximized());
+    check_radio(1);
+    bool answered = false;
+    when([&] { return shown(QStringLiteral("theanswer")) && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded; },
+         [&] {
+             answered = true;
+             EXPECT_TRUE(frame->isMaximized()) << "the answer window took the question window's state";
+             EXPECT_FALSE(windows.sub_window(QStringLiteral("theanswer"))->isMaximized());
+             answer()->Closeb->click();
+         });
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    ASSERT_TRUE(answered);
+    process_events_for(20);
+    EXPECT_TRUE(frame->isMaximized());
 }
 
 TEST_F(quest_run_test, EndAndGradeInsideTheAnswerWaitEndsTheRunOnce)
