@@ -503,6 +503,19 @@ TEST_F(WelcomeWindow, AFrameSmallerThanTheWindowScrollsToEveryControl)
     QMdiArea* area = world.windows.mdi_area();
     ASSERT_TRUE(frame && area);
     frame->setWindowState(Qt::WindowNoState);
+    // In a frame of an 800 x 600 screen the window opens whole in sight,
+    // moved in from its design's place.
+    frame->resize(800, 600);
+    tamsel::testing::process_events_for(20);
+    world.windows.unload(QStringLiteral("Welcome"));
+    w = qobject_cast<Welcome*>(world.windows.show(QStringLiteral("Welcome")));
+    ASSERT_NE(w, nullptr);
+    tamsel::testing::process_events_for(20);
+    const QMdiSubWindow* sub = world.windows.sub_window(QStringLiteral("Welcome"));
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()))
+        << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+
     frame->resize(400, 300);
     tamsel::testing::process_events_for(20);
     ASSERT_LT(area->viewport()->width(), w->width());
