@@ -439,8 +439,16 @@ void Welcome::form_activate()
 {
     QMdiArea* area = context_.windows.mdi_area();
     const QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
-    if (active && active->widget() == this && !cmd_start_real->isHidden())
+    if (!active || active->widget() != this)
+        return;
+    if (!cmd_start_real->isHidden())
         cmd_start_real->setFocus();
+    // The splash that had the keyboard is gone and left none of the
+    // program's windows active (a desktop without a window manager moves
+    // it nowhere): the frame takes it, so that the keys reach Start.
+    QWidget* frame = window();
+    if (frame != this && frame->isVisible() && !QApplication::activeWindow())
+        frame->activateWindow();
 }
 
 bool Welcome::event(QEvent* event)

@@ -484,6 +484,10 @@ TEST_F(WelcomeWindow, ItsActivationPutsTheFocusOnStartAndEnterStarts)
     ASSERT_NE(w, nullptr);
     tamsel::testing::process_events_for(20);
     EXPECT_EQ(w->focusWidget(), w->cmd_start_real);
+    // The splash left no window of the program active: the frame is, and
+    // the keys reach Start.
+    EXPECT_EQ(QApplication::activeWindow(), world.windows.find(QStringLiteral("MDI_MAIN")));
+    EXPECT_TRUE(w->cmd_start_real->hasFocus());
     // Back from the chooser, the window is activated again: Start again.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(w->cmd_start_real, &enter);
