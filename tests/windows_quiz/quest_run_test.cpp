@@ -4,6 +4,7 @@
 // or by the timer; labs are graded from the stand-in lab program's result.
 
 #include "quest_window_fixture.h"
+#include "quiz/answer_page.h"
 #include "windows_startup/window_fixture.h"
 
 #include <QFile>
@@ -178,6 +179,30 @@ TEST_F(quest_run_test, AMaximisedQuestionWindowStaysMaximisedAcrossTheAnswerWind
     ASSERT_TRUE(answered);
     process_events_for(20);
     EXPECT_TRUE(frame->isMaximized());
+}
+
+TEST_F(quest_run_test, FeedbackMailWithoutAMailProgramIsReportedWithItsAddress)
+{
+    quiz_ui::quest* window = start_run({1, 2}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    check_radio(1);
+    const QString address = tamsel::theanswer::feedback_addressee();
+    when([&] { return shown(QStringLiteral("theanswer")) && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded; },
+         [&] {
+             program.mail_type = QStringLiteral("outlook");
+             desktop.set_result(false);
+             prompts.then_answer(ui::answer::ok);
+             answer()->Command1->click();
+             answer()->Closeb->click();
+         });
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    ASSERT_EQ(prompts.prompts().size(), 1);
+    const QString text = prompts.prompts().front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("no mail program"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n") + address)) << text.toStdString();
+    EXPECT_TRUE(log_lines().join(u'\n').contains(QStringLiteral("Module1433 - No mail program of the desktop took the "
+                                                                "message: ") + address));
 }
 
 TEST_F(quest_run_test, EndAndGradeInsideTheAnswerWaitEndsTheRunOnce)
