@@ -21,12 +21,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QFontMetrics>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>

@@ -1,8 +1,8 @@
 #include "startup/builtin_pictures.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 

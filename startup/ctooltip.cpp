@@ -2,14 +2,14 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QPainterPathStroker>
-#include <QRegion>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -226,7 +226,7 @@ void tooltip_window::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     // Opaque everywhere inside the mask: the back colour first, then the
-    // shape with its outline, drawn without blending into what is below.
+    // shape's outline.
     p.fillRect(rect(), back_);
     p.setPen(QPen(palette().color(QPalette::WindowText), 1));
     p.setBrush(back_);
