@@ -694,6 +694,11 @@ void pick_a_quiz::form_load()
     // 16. - 17.
     apply_partner_looks();
     TipOfTheDay(oem_info.oem_code == u"vantry" ? 0 : -1);
+    if (is_unloaded())
+        return;
+    // The keyboard starts on Start: the window takes this focus along when
+    // it is shown.
+    Command1->setFocus();
     Module1::prepare_form(this);
 }
 
@@ -1071,13 +1076,22 @@ void pick_a_quiz::Command2_Click()
 
 // ---------------------------------------------------------------- history
 
+QString pick_a_quiz::shown_student_name() const
+{
+    // The user reads the name as typed; an empty box stands for the name the
+    // files are kept under.
+    const QString typed = txtstudentname->text().trimmed();
+    return typed.isEmpty() ? user_files::clean_student_name(typed) : typed;
+}
+
 void pick_a_quiz::cmd_reset_user_history_Click()
 {
     // The files are named after the name as a start cleans it, through the
     // one file-name function, so that the reset deletes exactly this user's
     // files and no typed name can reach a path.
     const QString name = user_files::clean_student_name(txtstudentname->text());
-    if (context_.prompts.message(core::clear_history_question(name), buttons::yes_no,
+    const QString shown = shown_student_name();
+    if (context_.prompts.message(core::clear_history_question(shown), buttons::yes_no,
                                  QString::fromUtf16(core::kClearHistoryTitle))
         != answer::yes) {
         context_.prompts.message(QString::fromUtf16(core::kHistoryNotCleared), buttons::ok);
@@ -1096,9 +1110,9 @@ void pick_a_quiz::cmd_reset_user_history_Click()
     if (const step_result failed = core::read_results_file())
         log_step(QStringLiteral("cmd_reset_user_history_Click()"), *failed);
     if (cleared)
-        context_.prompts.message(core::history_cleared_message(name), buttons::ok);
+        context_.prompts.message(core::history_cleared_message(shown), buttons::ok);
     else
-        context_.prompts.message(QStringLiteral("The history of user %1 could not be cleared.").arg(name),
+        context_.prompts.message(QStringLiteral("The history of user %1 could not be cleared.").arg(shown),
                                  buttons::ok);
 }
 
@@ -1107,7 +1121,7 @@ void pick_a_quiz::mnu_view_history_Click()
     const QString name = user_files::clean_student_name(txtstudentname->text());
     const QString report = user_files::history_file_name(test_header.test_id, name);
     if (!QFileInfo::exists(report)) {
-        context_.prompts.message(core::no_history_message(name), buttons::ok);
+        context_.prompts.message(core::no_history_message(shown_student_name()), buttons::ok);
         return;
     }
     Module1::open_document(context_, this, report, show_command::maximized);

@@ -226,6 +226,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The name the history prompts and messages show: as typed in the name
+    // box (the files use the cleaned form).
+    QString shown_student_name() const;
     void build_general_tab();
     void build_advanced_tab();
     void build_categories_tab();

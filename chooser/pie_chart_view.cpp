@@ -20,6 +20,9 @@ namespace tamsel {
 
 namespace {
 
+// The least share of the pie whose slice holds its own label.
+constexpr double kInsideLabelShare = 0.15;
+
 // The chart view paints the background picture, scaled to the whole view,
 // under the chart (whose own background is switched off).
 class background_chart_view final : public QChartView {
@@ -156,6 +159,9 @@ void pie_chart_player::play(const finalscore::pie_chart& chart)
     series_->clear();
     series_->setPieSize(legend ? 0.75 : 0.6);
     series_->setHorizontalPosition(legend ? 0.3 : 0.5);
+    double total = 0;
+    for (const finalscore::pie_slice& s : chart.slices)
+        total += qMax(0, int(s.value));
     for (const finalscore::pie_slice& s : chart.slices) {
         auto* slice = new QPieSlice(shown_label(s), s.value);
         const QColor color(QLatin1Char('#') + s.color);
@@ -168,8 +174,17 @@ void pie_chart_player::play(const finalscore::pie_chart& chart)
         slice->setLabelVisible(!legend && s.value > 0);
         if (s.value <= 0)
             slice->setPen(Qt::NoPen);
-        slice->setLabelPosition(QPieSlice::LabelOutside);
-        slice->setLabelArmLengthFactor(0.12);
+        // A label sits inside its slice when the slice has room for it, in
+        // black or white, whichever reads on the slice's colour. Only a thin
+        // slice's label goes outside, on a leader line long enough to read
+        // as a line and not as a mark after the text.
+        if (total > 0 && s.value / total >= kInsideLabelShare) {
+            slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+            slice->setLabelColor(slice->color().lightnessF() > 0.55 ? Qt::black : Qt::white);
+        } else {
+            slice->setLabelPosition(QPieSlice::LabelOutside);
+            slice->setLabelArmLengthFactor(0.35);
+        }
         series_->append(slice);
     }
     if (legend)

@@ -17,6 +17,7 @@ QString error_description(error_code code)
     case error_code::bad_value: return QStringLiteral("Value of the wrong type");
     case error_code::window_missing: return QStringLiteral("Window is not loaded");
     case error_code::not_opened: return QStringLiteral("No program of the desktop opened the file");
+    case error_code::no_mail_program: return QStringLiteral("No mail program of the desktop took the message");
     }
     return QStringLiteral("Unknown error");
 }

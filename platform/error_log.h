@@ -26,6 +26,7 @@ enum class error_code : int {
     bad_value = 13,
     window_missing = 364,
     not_opened = 432,
+    no_mail_program = 433,
 };
 
 QString error_description(error_code code);

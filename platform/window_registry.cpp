@@ -180,8 +180,17 @@ managed_window* window_registry::load(const QString& name)
         sub->setObjectName(name + QStringLiteral("_frame"));
         sub->hide();
         sub->adjustSize();
-        if (!window->design_position().isNull())
-            sub->move(window->design_position());
+        if (!window->design_position().isNull()) {
+            // The design's place, moved in so far as the frame is too small
+            // for it: a window that still does not fit is scrolled to.
+            QPoint at = window->design_position();
+            const QSize room = area->viewport()->size();
+            if (!room.isEmpty()) {
+                at.setX(qMax(0, qMin(at.x(), room.width() - sub->width())));
+                at.setY(qMax(0, qMin(at.y(), room.height() - sub->height())));
+            }
+            sub->move(at);
+        }
         e.sub = sub;
     } else {
         window->hide();

@@ -60,7 +60,9 @@ bool page_view::make_browser()
     browser_ = engine->make_browser(this, *this);
     QWidget* widget = browser_->widget();
     widget->setGeometry(rect());
-    widget->show();
+    // A new view shows nothing of its own until its first page is there:
+    // until then the window's plain background stands.
+    widget->hide();
     setFocusProxy(widget);
     return true;
 }
@@ -120,6 +122,8 @@ void page_view::load_finished(bool ok)
     if (state_ != load_state::loading)
         return;
     state_ = ok ? load_state::loaded : load_state::failed;
+    if (browser_ && browser_->widget()->isHidden())
+        browser_->widget()->show();
     if (ok) {
         // A renderer that ended before the first page was a crash after
         // all: the engine works, and later failures are pages of their own.

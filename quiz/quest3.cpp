@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,6 +95,17 @@ QFrame* line(QWidget* parent, const char* name, int left, int top, int right)
     l->setFrameShadow(QFrame::Plain);
     l->setGeometry(ui::twips(left), ui::twips(top), ui::twips(right - left), 1);
     return l;
+}
+
+// The question page's table asks for the whole height of the page; with
+// the body's margin added on top it would always overflow by the margin, and
+// the page would always show a scroll bar. The body keeps its inset as
+// padding inside the page's height, so a page scrolls only when its content
+// does not fit.
+QString page_fit_style()
+{
+    return QStringLiteral("<style>HTML{height:100%}"
+                          "BODY{height:100%;margin:0;padding:8px;box-sizing:border-box}</style>");
 }
 
 QString quiz_letter()
@@ -249,7 +261,7 @@ quest::quest(ui::app_context& context, quiz_services& services)
     // The window sees keys before its controls.
     qApp->installEventFilter(this);
 
-    side_panel_width_ = ui::twips(kSidePanelWidth);
+    side_panel_width_ = side_panel_width();
     setMinimumSize(ui::twips(kDesignWidth), ui::twips(kDesignHeight) + menu_bar->sizeHint().height());
     resize(minimumSize());
     layout_controls();
@@ -353,7 +365,7 @@ void quest::form_load()
     settings.question_page_ready = 1;
     for (int n = 1; n <= kAnswerSlots; ++n)
         settings.option_labels[n] = QString(QChar(u'A' + n - 1)) + QStringLiteral(".\t");
-    side_panel_width_ = ui::twips(kSidePanelWidth);
+    side_panel_width_ = side_panel_width();
 
     if (oem_info.oem_code == u"vantry") {
         menu_about->setVisible(false);
@@ -441,6 +453,23 @@ void quest::form_activate()
             context_.log.append(QStringLiteral("quest form Activate()"), kSource,
                                 step_error::of(error_code::window_missing, kChooser));
     });
+}
+
+int quest::side_panel_width()
+{
+    // The side panel is wide enough for its headings with a margin on either
+    // side; its texts take the panel's width less the margins.
+    constexpr int margin = 6;
+    const int inset = ui::twips(120);
+    int width = ui::twips(kSidePanelWidth);
+    for (QLabel* heading : {Label3, Label2, Label4, Percent_Right})
+        width = qMax(width, QFontMetrics(heading->font()).horizontalAdvance(heading->text()) + inset + margin);
+    for (QLabel* text : {Label3})
+        text->setGeometry(0, text->y(), width, text->height());
+    for (QLabel* text : {Label2, Label4, Percent_Right, score, qid, lbltimeleft, lbltime})
+        text->setGeometry(inset, text->y(), width - inset - margin, text->height());
+    question_number->setGeometry(0, question_number->y(), width, question_number->height());
+    return width;
 }
 
 bool quest::gone() const
@@ -558,12 +587,10 @@ void quest::show_quest()
     if (!self || gone())
         return;
     showing_ = false;
-    // The page's own script has put the focus on its first input; the
-    // keyboard goes there. Without a page, Next has it.
-    if (WebBrowser1->state() == page_view::load_state::loaded)
-        WebBrowser1->setFocus();
-    else
-        cmd_buttons[0]->setFocus();
+    // The keyboard stays on Next, so that a key meant for the window does
+    // not tick an answer; inside the page its own script has put the focus
+    // on the first input, for when the user goes into the page.
+    cmd_buttons[0]->setFocus();
 }
 
 void quest::cmd_buttons_Click(int index)
@@ -791,7 +818,8 @@ void quest::set_wow_question_html(const QString& page)
     // written whole, so the browser needs no empty page first.
     driver::needs_browser_preparation();
     last_page_ = page;
-    const QString document = page_font_style(settings.font_size) + driver::question_document(page);
+    const QString document =
+        page_font_style(settings.font_size) + page_fit_style() + driver::question_document(page);
     program.page_loaded = 0;
     WebBrowser1->write(document, settings.data_folder);
     WebBrowser1->click_objects().attach_exhibit_links(document, this, QStringLiteral("HTML_Click"));

@@ -206,6 +206,8 @@ private:
     int read_serial_ = 0;   // the pending read of the page's inputs (0: none)
     int next_serial_ = 0;
     int side_panel_width_ = 0;
+    // Sizes the side panel's texts and returns the panel's width.
+    int side_panel_width();
     int status_extra_ = 0;  // height the status line takes beyond its first line
 };
 

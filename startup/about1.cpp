@@ -7,6 +7,8 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,7 +101,24 @@ void About1::form_load()
                                           test_header.test_release, test_header.author_email);
     details.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text1->setPlainText(details);
+    fit_details_height();
     Module1::prepare_form(this);
+}
+
+void About1::fit_details_height()
+{
+    // The details show whole lines only: all of them when the room above the
+    // buttons holds them, otherwise as many whole lines as fit (the rest is
+    // scrolled to), never a line cut in half.
+    QString text = Text1->toPlainText();
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    const int lines = qMax(1, int(text.count(QLatin1Char('\n'))) + 1);
+    const qreal line = QFontMetricsF(Text1->font()).height();
+    const int edges = qCeil(2 * Text1->document()->documentMargin()) + 2 * Text1->frameWidth();
+    const int room = Command3->y() - Text1->y() - 4;
+    const int fitting = qMax(1, qMin(lines, int((room - edges) / line)));
+    Text1->resize(Text1->width(), qCeil(fitting * line) + edges + 1);
 }
 
 bool About1::eventFilter(QObject* watched, QEvent* event)

@@ -35,6 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fit_details_height();
     ui::app_context& context_;
     ui::unload_mode unload_mode_ = ui::unload_mode::code;
 };

@@ -1,5 +1,6 @@
 #include "startup/builtin_pictures.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -210,6 +211,17 @@ void picture_button::paintEvent(QPaintEvent*)
         p.setPen(QPen(QColor(255, 204, 0), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(3, 3, -4, -4));
     }
+}
+
+void picture_button::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused picture button, as it does a push button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void picture_button::mouseMoveEvent(QMouseEvent* event)

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -54,14 +57,15 @@ tooltip_window::tooltip_window(QWidget* tool, bool balloon, bool centered, int d
 {
     setObjectName(QStringLiteral("tooltips_window"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The window is opaque and cut to the balloon's shape by a mask: parts
+    // left see-through would draw black on a desktop without a compositor.
+    setAttribute(Qt::WA_TranslucentBackground, false);
     QFont title_font = title_label_->font();
     title_font.setBold(true);
     title_label_->setFont(title_font);
     title_label_->setTextFormat(Qt::PlainText);
     text_label_->setTextFormat(Qt::PlainText);
     text_label_->setWordWrap(true);
-    text_label_->setMaximumWidth(360);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
     heading->addWidget(icon_label_);
@@ -100,7 +104,26 @@ void tooltip_window::set_text(const QString& text)
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text_label_->setText(shown);
+    fit_text_width();
     adjustSize();
+}
+
+void tooltip_window::fit_text_width()
+{
+    // The text breaks where its own line breaks are: the label is as wide as
+    // its longest line. Only a line wider than the screen wraps again.
+    const QFontMetrics metrics(text_label_->font());
+    int longest = 0;
+    for (const QString& line : text_label_->text().split(QLatin1Char('\n')))
+        longest = qMax(longest, metrics.horizontalAdvance(line));
+    // Room for the rounding of glyph positions.
+    longest += 2;
+    const QScreen* screen = tool_ ? tool_->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+        longest = qMin(longest, screen->availableGeometry().width() - margins.left() - margins.right());
+    }
+    text_label_->setFixedWidth(qMax(1, longest));
 }
 
 void tooltip_window::set_colors(std::int32_t fore, std::int32_t back)
@@ -168,26 +191,46 @@ bool tooltip_window::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void tooltip_window::paintEvent(QPaintEvent*)
+QPainterPath tooltip_window::outline() const
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
-    p.setBrush(back_);
-    const QRectF body = QRectF(rect()).adjusted(0.5, balloon_ ? kStem + 0.5 : 0.5, -0.5, -0.5);
-    if (!balloon_) {
-        p.drawRect(body);
-        return;
-    }
     QPainterPath shape;
+    const QRectF body = QRectF(rect()).adjusted(0, balloon_ ? kStem : 0, -1, -1);
+    if (!balloon_) {
+        shape.addRect(body);
+        return shape;
+    }
     shape.addRoundedRect(body, 8, 8);
     QPainterPath stem;
     const qreal x = centered_ ? width() / 2.0 : 20.0;
     stem.moveTo(x - 8, body.top() + 1);
-    stem.lineTo(x, 0.5);
+    stem.lineTo(x, 0);
     stem.lineTo(x + 8, body.top() + 1);
     stem.closeSubpath();
-    p.drawPath(shape.united(stem));
+    return shape.united(stem).simplified();
+}
+
+void tooltip_window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Everything outside the shape is cut away, so no corner is ever drawn
+    // by the window system in a colour of its own. The region holds the
+    // outline's own pixels as well.
+    QPainterPath covered = outline();
+    QPainterPathStroker widen;
+    widen.setWidth(2);
+    covered = covered.united(widen.createStroke(covered));
+    setMask(QRegion(covered.toFillPolygon().toPolygon()).intersected(rect()));
+}
+
+void tooltip_window::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // Opaque everywhere inside the mask: the back colour first, then the
+    // shape's outline.
+    p.fillRect(rect(), back_);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    p.setBrush(back_);
+    p.drawPath(outline().translated(0.5, 0.5));
 }
 
 CTooltip::CTooltip() = default;

@@ -10,6 +10,7 @@
 // The Title and Icon setters change a live tip only when it has a title and
 // an icon; Create shows the title when either is set.
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,9 +44,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void pop_up();
+    // The label as wide as the text's longest line (at most the screen).
+    void fit_text_width();
+    // The tip's shape in the window's coordinates: a box, or a rounded
+    // balloon with its stem at the top.
+    QPainterPath outline() const;
 
     QPointer<QWidget> tool_;
     bool balloon_;

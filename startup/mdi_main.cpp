@@ -16,6 +16,14 @@ MDI_MAIN::MDI_MAIN(ui::app_context& context)
     setWindowTitle(QString::fromUtf16(startup::kFrameCaption));
     area_->setObjectName(QStringLiteral("mdi_area"));
     area_->setBackground(palette().brush(QPalette::Dark));
+    // A window larger than the frame (a small screen, a frame made smaller)
+    // is scrolled to, so that every control of it can be reached.
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A window keeps the state the user gave it: one that opens over a
+    // maximised window (the answer over the question) does not take over the
+    // maximised state, which would restore the window below.
+    area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area_);

@@ -121,6 +121,14 @@ QString unopened_file_message(const QString& path)
            + path;
 }
 
+QString unsent_mail_message(const QString& address)
+{
+    QString text = QStringLiteral("The mail could not be started: no mail program is set up on this computer.");
+    if (!address.isEmpty())
+        text += QStringLiteral("\n\nYou can write to this address with the mail program of your choice:\n") + address;
+    return text;
+}
+
 QString play_media_command(const QString& name)
 {
     return QStringLiteral("play ") + name + QStringLiteral("  ");

@@ -54,4 +54,9 @@ QString play_media_command(const QString& name);
 // the file is, so that it can be opened by hand.
 QString unopened_file_message(const QString& path);
 
+// What the user is told when the desktop has no mail program for a mail
+// link: that none is set up, and the address to write to by other means
+// (none named: the message only).
+QString unsent_mail_message(const QString& address);
+
 }  // namespace tamsel::Module1

@@ -78,7 +78,17 @@ void open_document(ui::app_context& context, QWidget* window, const QString& tar
 
 void open_document(ui::app_context& context, QWidget*, const QUrl& target, ui::show_command show)
 {
-    if (context.desktop.open(target, show) || !target.isLocalFile())
+    if (context.desktop.open(target, show))
+        return;
+    if (target.scheme().compare(QStringLiteral("mailto"), Qt::CaseInsensitive) == 0) {
+        // The address alone, as the user writes it: no subject or body.
+        const QString address = target.path(QUrl::FullyDecoded);
+        context.log.append(QStringLiteral("open_document()"), QStringLiteral("Module1"),
+                           step_error::of(error_code::no_mail_program, address));
+        context.prompts.message(unsent_mail_message(address), ui::buttons::ok, QString(), ui::box_icon::warning);
+        return;
+    }
+    if (!target.isLocalFile())
         return;
     const QString path = QDir::toNativeSeparators(target.toLocalFile());
     context.log.append(QStringLiteral("open_document()"), QStringLiteral("Module1"),
@@ -86,9 +96,9 @@ void open_document(ui::app_context& context, QWidget*, const QUrl& target, ui::s
     context.prompts.message(unopened_file_message(path), ui::buttons::ok, QString(), ui::box_icon::warning);
 }
 
-void mail_to(ui::app_context& context, QWidget*, const QString& address)
+void mail_to(ui::app_context& context, QWidget* owner, const QString& address)
 {
-    context.desktop.open(startup::mail_to_link(address), ui::show_command::hidden);
+    open_document(context, owner, startup::mail_to_link(address), ui::show_command::hidden);
 }
 
 void close_windows_titled(const QString& filter)

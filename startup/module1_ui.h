@@ -31,8 +31,9 @@ void exit_program(ui::app_context& context);
 // Opens a file (relative to the current directory), folder, web page or mail
 // message through the desktop shell. When no program of the desktop takes a
 // local file (a help page, a history report, an exhibit), the user is told
-// in a message box where the file is, and the error log gets a line; other
-// failures are not reported.
+// in a message box where the file is, and the error log gets a line; a mail
+// message that no mail program takes is told and logged the same way, with
+// the address. Other failures are not reported.
 void open_document(ui::app_context& context, QWidget* window, const QString& target,
                    ui::show_command show);
 void open_document(ui::app_context& context, QWidget* window, const QUrl& target,

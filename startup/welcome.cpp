@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -155,11 +156,17 @@ Welcome::Welcome(ui::app_context& context, bank_selector select_bank)
     lblFeedback->setMouseTracking(true);
     lblFeedback->hide();
 
+    // The legal notice sits whole inside the window's bottom edge, dark
+    // enough to read on the background's pale blue.
     Label2 = label("Label2", ui::twips_rect(2280, 7200, 4635, 255));
     Label2->setText(startup::legal_notice());
     Label2->setAlignment(Qt::AlignCenter);
-    Label2->setFont(font_of("Tahoma", 6.75));
-    set_text_color(Label2, QColor(192, 192, 192));
+    Label2->setFont(font_of("Tahoma", 7.5));
+    {
+        const int high = QFontMetrics(Label2->font()).height() + 2;
+        Label2->setGeometry(Label2->x(), height() - high - 2, Label2->width(), high);
+    }
+    set_text_color(Label2, QColor(64, 64, 64));
 
     auto button = [this](const char* name, QRect place, const QString& caption) {
         auto* b = new picture_button(this);
@@ -342,7 +349,10 @@ void Welcome::form_load()
     normal_pictures_.clear();
     for (picture_button* b : picture_buttons())
         normal_pictures_.insert(b, b->picture());
-    // 27.
+    // 27. The keyboard starts on Start: the frame takes this focus along
+    // when it shows the window, whether or not it is active yet.
+    if (!cmd_start_real->isHidden())
+        cmd_start_real->setFocus();
     windows.show(me);
     Module1::prepare_form(this);
 }
@@ -429,8 +439,29 @@ void Welcome::form_activate()
 {
     QMdiArea* area = context_.windows.mdi_area();
     const QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
-    if (active && active->widget() == this && !cmd_start_real->isHidden())
+    if (!active || active->widget() != this)
+        return;
+    if (!cmd_start_real->isHidden())
         cmd_start_real->setFocus();
+    // The splash that had the keyboard is gone and left none of the
+    // program's windows active (a desktop without a window manager moves
+    // it nowhere): the frame takes it, so that the keys reach Start.
+    QWidget* frame = window();
+    if (frame != this && frame->isVisible() && !QApplication::activeWindow())
+        frame->activateWindow();
+}
+
+bool Welcome::event(QEvent* event)
+{
+    // The frame itself may become the active window only after this window
+    // was activated inside it (the window system answers later): Start gets
+    // the focus then as well, unless the focus is in this window already.
+    if (event->type() == QEvent::WindowActivate && !isWindow() && !is_unloaded()) {
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused || !isAncestorOf(focused))
+            form_activate();
+    }
+    return ui::managed_window::event(event);
 }
 
 void Welcome::start_quiz_click_sub()

@@ -111,8 +111,8 @@ private:
     browser_client* client_;
 };
 
-// A page of the program. Made without a client while the engine warms up;
-// the browser that takes it over names its client.
+// A page of the program. The browser it belongs to names its client; the
+// warm-up's page has none.
 class guarded_page final : public QWebEnginePage {
 public:
     explicit guarded_page(QObject* parent) : QWebEnginePage(parent)
@@ -186,13 +186,6 @@ private:
     page_bridge* bridge_ = nullptr;
 };
 
-// A view with its page, ready before any window needs it: made by the
-// warm-up, drawn once off the screen, then taken over by the first browser.
-struct ready_view {
-    QPointer<QWebEngineView> view;
-    guarded_page* page = nullptr;
-};
-
 QWebEngineView* new_view(QWidget* parent)
 {
     auto* view = new QWebEngineView(parent);
@@ -203,22 +196,11 @@ QWebEngineView* new_view(QWidget* parent)
 
 class web_browser final : public browser {
 public:
-    web_browser(QWidget* parent, browser_client& client, ready_view ready)
+    web_browser(QWidget* parent, browser_client& client)
     {
-        if (ready.view) {
-            view_ = ready.view;
-            page_ = ready.page;
-            // The window that takes the view over deletes it now, not the
-            // program's end.
-            QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, view_, nullptr);
-            view_->hide();
-            view_->setAttribute(Qt::WA_DontShowOnScreen, false);
-            view_->setParent(parent);
-        } else {
-            view_ = new_view(parent);
-            page_ = new guarded_page(view_);
-            view_->setPage(page_);
-        }
+        view_ = new_view(parent);
+        page_ = new guarded_page(view_);
+        view_->setPage(page_);
         page_->set_client(&client);
     }
     ~web_browser() override
@@ -261,11 +243,10 @@ class web_engine final : public browser_engine {
 public:
     std::unique_ptr<browser> make_browser(QWidget* parent, browser_client& client) override
     {
-        // The view made by the warm-up has its renderer running and has been
-        // drawn once already.
-        ready_view ready = spare_;
-        spare_ = {};
-        return std::make_unique<web_browser>(parent, client, ready);
+        // Every window gets a view of its own: the warm-up's view, which
+        // shows a made-up page, never reaches the screen. The renderer it
+        // started serves the new view's pages.
+        return std::make_unique<web_browser>(parent, client);
     }
 
     void warm_up() override
@@ -274,30 +255,30 @@ public:
             return;
         warmed_ = true;
         QWebEngineView* view = new_view(nullptr);
-        spare_.view = view;
-        spare_.page = new guarded_page(view);
-        view->setPage(spare_.page);
+        view->setObjectName(QStringLiteral("engine_warm_up"));
+        auto* page = new guarded_page(view);
+        view->setPage(page);
         // What the first question page needs, made ready now: the renderer
-        // with the fonts of the pages and the form's inputs, and the view's
-        // drawing, off the screen. The picture, a name the program never
+        // with the fonts of the pages and the form's inputs, and the
+        // drawing of a view, off the screen. The view stays off the screen
+        // and keeps the renderer running until the program ends. The picture, a name the program never
         // ships, is looked for in the program's own folder: the file loader
         // warms up without reading anything another user could put there.
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->resize(640, 480);
         view->show();
-        spare_.page->setHtml(QStringLiteral(
+        page->setHtml(QStringLiteral(
             "<html><body style=\"font-family:'Times New Roman'\"><form>"
             "<p>Question <b>1</b></p><table><tr><td style=\"font-family:Arial\">A. <i>answer</i></td></tr></table>"
             "<input type=radio name=r checked><input type=checkbox name=c><input type=text name=t>"
             "<img src=\"tamsel-warm-up.gif\" width=1 height=1></form></body></html>"),
             QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + u'/'));
-        // A view left over goes before the engine does, at the program's end.
+        // The view goes before the engine does, at the program's end.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, view, [view] { delete view; });
     }
 
 private:
     bool warmed_ = false;
-    ready_view spare_;
 };
 
 }  // namespace

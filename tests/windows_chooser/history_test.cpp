@@ -36,8 +36,9 @@ TEST_F(chooser_history, reset_deletes_this_users_results_and_report_only)
     ui::pick_a_quiz* w = load();
     ASSERT_NE(w, nullptr);
     w->txtstudentname->setText(QStringLiteral("bob"));
-    prompts.then_answer(answer::yes, QStringLiteral("Are you sure you want to clear all history for user BOB?"))
-        .then_answer(answer::ok, QStringLiteral("BOB history has been cleared."));
+    // The prompts name the user as typed; the files carry the cleaned name.
+    prompts.then_answer(answer::yes, QStringLiteral("Are you sure you want to clear all history for user bob?"))
+        .then_answer(answer::ok, QStringLiteral("bob history has been cleared."));
     w->cmd_reset_user_history->click();
     EXPECT_EQ(prompts.prompts()[0].title, u"Clear History?");
     EXPECT_FALSE(in_work("70123.BOB.results"));
@@ -75,7 +76,7 @@ TEST_F(chooser_history, a_name_with_path_characters_never_leaves_the_work_folder
     ASSERT_FALSE(cleaned.contains(QLatin1Char('/')));
     const QString results = user_files::results_file_name(QStringLiteral("70123"), cleaned);
     work.write(results, "x");
-    prompts.then_answer(answer::yes).then_answer(answer::ok, cleaned + QStringLiteral(" history has been cleared."));
+    prompts.then_answer(answer::yes).then_answer(answer::ok, typed + QStringLiteral(" history has been cleared."));
     w->cmd_reset_user_history_Click();
     EXPECT_FALSE(QFileInfo::exists(work.file(results)));
     EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("70123.BOB.results"))));
@@ -88,7 +89,7 @@ TEST_F(chooser_history, view_opens_the_report_or_says_there_is_none)
     ui::pick_a_quiz* w = load();
     ASSERT_NE(w, nullptr);
     w->txtstudentname->setText(QStringLiteral("carol"));
-    prompts.then_answer(ui::answer::ok, QStringLiteral("No history found for user CAROL.  Please take a quiz "
+    prompts.then_answer(ui::answer::ok, QStringLiteral("No history found for user carol.  Please take a quiz "
                                                        "first and try again."));
     w->mnu_view_history_Click();
     EXPECT_TRUE(desktop.history().isEmpty());

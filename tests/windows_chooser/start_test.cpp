@@ -4,6 +4,7 @@
 
 #include "chooser_fixture.h"
 #include "fixture_ccna_two_part.h"
+#include "startup/mdi_main.h"
 #include "startup/startup_core.h"
 
 #include <QCheckBox>
@@ -122,6 +123,25 @@ TEST_F(chooser_start, count_box_refuses_letters_and_keeps_the_focus)
     EXPECT_FALSE(cancel);
     EXPECT_EQ(w->howmanyq->text(), u"7");
     EXPECT_EQ(w->VScroll2->value(), 55);
+}
+
+TEST_F(chooser_start, its_load_puts_the_focus_on_start_inside_the_frame)
+{
+    // In the frame, as the program shows it: the keyboard is on Start, not
+    // on the first tab.
+    windows.add(QStringLiteral("MDI_MAIN"), ui::placement::frame, [this] { return new MDI_MAIN(context); });
+    ui::pick_a_quiz* w = load();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(windows.sub_window(QStringLiteral("pick_a_quiz")), nullptr);
+    windows.show(QStringLiteral("pick_a_quiz"));
+    process_events_for(20);
+    EXPECT_EQ(w->focusWidget(), w->Command1);
+    // The next opening does the same.
+    w = reload();
+    ASSERT_NE(w, nullptr);
+    windows.show(QStringLiteral("pick_a_quiz"));
+    process_events_for(20);
+    EXPECT_EQ(w->focusWidget(), w->Command1);
 }
 
 TEST_F(chooser_start, category_run_asks_only_the_categories_left_to_ask)

@@ -9,14 +9,18 @@
 
 #include "e2e_fixture.h"
 #include "quiz/page_engine.h"
+#include "quiz/page_view.h"
 #include "windows_startup/window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace tamsel;
 using tamsel::e2e::reply;
@@ -265,4 +269,56 @@ TEST_F(RoadEnds, TheBrowserEngineStartsInTheIdleChooserNotBefore)
     EXPECT_EQ(r.answer_pages().size(), 1);
     EXPECT_EQ(tamsel::testing::renderer_processes(), 1);
     EXPECT_TRUE(unexpected_log_lines().isEmpty()) << unexpected_log_lines().join(u'\n').toStdString();
+}
+
+// The view the engine warms up on holds a made-up page ("Question 1", an
+// answer, a ticked radio button): the question window never shows it, and
+// shows no page at all until its own first page has loaded.
+TEST_F(RoadEnds, TheWarmUpViewIsNeverShownInTheQuestionWindow)
+{
+    e2e::program_road& r = start_program(QStringLiteral("70123"));
+    ASSERT_TRUE(r.start()) << r.failure().toStdString();
+    ASSERT_TRUE(r.open_chooser()) << r.failure().toStdString();
+    quiz_ui::page_engine& engine = quiz_ui::page_engine::program_engine();
+    ASSERT_TRUE(r.wait_until([&] { return engine.warmed_up(); })) << engine.why().toStdString();
+    // The browser views standing alone now are the warm-up's.
+    QList<QPointer<QWidget>> warm_up;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->inherits("QWebEngineView") && !widget->parentWidget())
+            warm_up << widget;
+    ASSERT_FALSE(warm_up.isEmpty());
+
+    // Every few milliseconds from Start Quiz on: what the question window
+    // shows.
+    QStringList faults;
+    bool first_page_loaded = false;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        quiz_ui::quest* question = r.question();
+        if (!question)
+            return;
+        for (const QPointer<QWidget>& view : warm_up)
+            if (view && question->isAncestorOf(view))
+                faults << QStringLiteral("the warm-up view is inside the question window");
+        if (question->WebBrowser1->state() == quiz_ui::page_view::load_state::loaded)
+            first_page_loaded = true;
+        for (QWidget* view : question->WebBrowser1->findChildren<QWidget*>())
+            if (view->inherits("QWebEngineView") && view->isVisible() && !first_page_loaded)
+                faults << QStringLiteral("a view is shown before the first page has loaded");
+    });
+    watch.start();
+    ASSERT_TRUE(r.start_quiz({QStringLiteral("Pat"), 1, 2})) << r.failure().toStdString();
+    tamsel::testing::process_events_for(300);
+    watch.stop();
+    faults.removeDuplicates();
+    EXPECT_EQ(faults, QStringList());
+    // The page is shown, in a view of the window's own.
+    QWidget* shown = nullptr;
+    for (QWidget* view : r.question()->WebBrowser1->findChildren<QWidget*>())
+        if (view->inherits("QWebEngineView") && view->isVisible())
+            shown = view;
+    ASSERT_NE(shown, nullptr);
+    for (const QPointer<QWidget>& view : warm_up)
+        EXPECT_NE(shown, view.data());
 }

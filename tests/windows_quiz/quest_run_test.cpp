@@ -4,8 +4,11 @@
 // or by the timer; labs are graded from the stand-in lab program's result.
 
 #include "quest_window_fixture.h"
+#include "quiz/answer_page.h"
+#include "windows_startup/window_fixture.h"
 
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QFileInfo>
 
 namespace tamsel::testing {
@@ -136,6 +139,70 @@ TEST_F(quest_run_test, NextWaitsWhileTheAnswerWindowIsOpenAndNextClosesIt)
     EXPECT_FALSE(shown(QStringLiteral("theanswer")));
     EXPECT_TRUE(window->cmd_buttons[0]->isEnabled());
     EXPECT_EQ(question_table[1].answer_state, kStateWrong);
+}
+
+TEST_F(quest_run_test, EachQuestionShownLeavesTheKeyboardOnNext)
+{
+    quiz_ui::quest* window = start_run({1, 2, 3});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->focusWidget(), window->cmd_buttons[0]);
+    check_radio(2);
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(window->focusWidget(), window->cmd_buttons[0]);
+    // Back as well.
+    window->cmd_buttons_Click(1);
+    ASSERT_TRUE(wait_for_page(1));
+    EXPECT_EQ(window->focusWidget(), window->cmd_buttons[0]);
+}
+
+TEST_F(quest_run_test, AMaximisedQuestionWindowStaysMaximisedAcrossTheAnswerWindow)
+{
+    quiz_ui::quest* window = start_run({1, 2}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    QMdiSubWindow* frame = windows.sub_window(QStringLiteral("quest"));
+    ASSERT_NE(frame, nullptr);
+    frame->showMaximized();
+    process_events_for(20);
+    ASSERT_TRUE(frame->isMaximized());
+    check_radio(1);
+    bool answered = false;
+    when([&] { return shown(QStringLiteral("theanswer")) && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded; },
+         [&] {
+             answered = true;
+             EXPECT_TRUE(frame->isMaximized()) << "the answer window took the question window's state";
+             EXPECT_FALSE(windows.sub_window(QStringLiteral("theanswer"))->isMaximized());
+             answer()->Closeb->click();
+         });
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    ASSERT_TRUE(answered);
+    process_events_for(20);
+    EXPECT_TRUE(frame->isMaximized());
+}
+
+TEST_F(quest_run_test, FeedbackMailWithoutAMailProgramIsReportedWithItsAddress)
+{
+    quiz_ui::quest* window = start_run({1, 2}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    check_radio(1);
+    const QString address = tamsel::theanswer::feedback_addressee();
+    when([&] { return shown(QStringLiteral("theanswer")) && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded; },
+         [&] {
+             program.mail_type = QStringLiteral("outlook");
+             desktop.set_result(false);
+             prompts.then_answer(ui::answer::ok);
+             answer()->Command1->click();
+             answer()->Closeb->click();
+         });
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    ASSERT_EQ(prompts.prompts().size(), 1);
+    const QString text = prompts.prompts().front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("no mail program"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n") + address)) << text.toStdString();
+    EXPECT_TRUE(log_lines().join(u'\n').contains(QStringLiteral("Module1433 - No mail program of the desktop took the "
+                                                                "message: ") + address));
 }
 
 TEST_F(quest_run_test, EndAndGradeInsideTheAnswerWaitEndsTheRunOnce)

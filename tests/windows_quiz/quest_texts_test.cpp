@@ -7,6 +7,7 @@
 #include "quest_window_fixture.h"
 #include "windows_startup/window_fixture.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 
 namespace tamsel::testing {
@@ -55,6 +56,31 @@ TEST_F(quest_texts_test, TheStatusLineOfEveryBankIsReadableWhole)
                 EXPECT_EQ(status_line_problem(window), QString()) << line.toStdString();
             }
         }
+    }
+}
+
+TEST_F(quest_texts_test, ThePageScrollsOnlyWhenItOverflowsAndTheSidePanelKeepsAMargin)
+{
+    // Check boxes that fit, then a question with its diagram below.
+    quiz_ui::quest* window = start_run({2, 1});
+    ASSERT_TRUE(window);
+    const QString overflows = QStringLiteral(
+        "document.documentElement.scrollHeight > document.documentElement.clientHeight");
+    EXPECT_FALSE(run_script(window->WebBrowser1, overflows).toBool()) << "a page that fits has a scroll bar";
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_TRUE(run_script(window->WebBrowser1, overflows).toBool()) << "the diagram cannot be scrolled to";
+
+    // The side panel's headings keep room to the window's right border.
+    constexpr int kMargin = 4;
+    for (const QLabel* heading : {window->Label3, window->Label2}) {
+        SCOPED_TRACE(heading->text().toStdString());
+        const int text = QFontMetrics(heading->font()).horizontalAdvance(heading->text());
+        const int left = heading->alignment() & Qt::AlignHCenter ? heading->x() + (heading->width() - text) / 2
+                                                                 : heading->x();
+        EXPECT_GE(window->Frame1->width() - (left + text), kMargin);
+        EXPECT_LE(heading->geometry().right(), window->Frame1->width() - 1);
+        EXPECT_EQ(window->Frame1->geometry().right(), window->width() - 1);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrlQuery>
@@ -36,6 +38,22 @@ TEST_F(AboutWindow, ShowsTheProductDetails)
                                                             "E-mail:    author@example.com\n"));
     EXPECT_TRUE(about()->Command1->isDefault());
     EXPECT_EQ(about()->Command3->text(), QStringLiteral("&E-Mail Support"));
+}
+
+TEST_F(AboutWindow, TheDetailsShowTheirLastLineWhole)
+{
+    start();
+    ASSERT_NE(world.windows.show(QStringLiteral("About1")), nullptr);
+    tamsel::testing::process_events_for(20);
+    QPlainTextEdit* details = about()->Text1;
+    QTextCursor last(details->document()->findBlockByNumber(5));
+    ASSERT_EQ(last.block().text(), QStringLiteral("E-mail:    author@example.com"));
+    last.movePosition(QTextCursor::EndOfBlock);
+    const QRect line = details->cursorRect(last);
+    EXPECT_LE(line.bottom(), details->viewport()->height() - 1)
+        << "the line ends at " << line.bottom() << " in a view of " << details->viewport()->height();
+    // Nor does the box reach under the buttons.
+    EXPECT_LT(details->geometry().bottom(), about()->Command3->geometry().top());
 }
 
 TEST_F(AboutWindow, ItsDetailsAndButtonsHaveNamesForScreenReaders)

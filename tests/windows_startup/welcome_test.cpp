@@ -4,6 +4,7 @@
 // banks, names for screen readers, a help page the desktop cannot open.
 
 #include "startup/builtin_pictures.h"
+#include "startup/about1.h"
 #include "startup/ctooltip.h"
 #include "windows_startup/stand_in_chooser.h"
 #include "startup_fixture.h"
@@ -13,6 +14,14 @@
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QUrlQuery>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QScreen>
+#include <QTextLayout>
+#include <cmath>
+#include <functional>
 
 using namespace tamsel;
 using tamsel::testing::startup_test;
@@ -21,6 +30,29 @@ namespace {
 
 class WelcomeWindow : public startup_test {
 protected:
+    // The contrast ratio of a label's text colour against the background
+    // picture behind it, at the picture's lightest point there.
+    static double contrast_behind(const Welcome* w, const QLabel* label)
+    {
+        auto luminance = [](const QColor& c) {
+            auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+        };
+        const QImage back = w->Image1->pixmap().toImage().scaled(w->size());
+        const double text = luminance(label->palette().color(QPalette::WindowText));
+        double worst = 1e9;
+        const QRect place = label->geometry().intersected(back.rect());
+        for (int y = place.top(); y <= place.bottom(); y += 2)
+            for (int x = place.left(); x <= place.right(); x += 4) {
+                const double b = luminance(back.pixelColor(x, y));
+                worst = qMin(worst, (qMax(b, text) + 0.05) / (qMin(b, text) + 0.05));
+            }
+        return worst;
+    }
+
     // The balloon on screen, if any.
     static tooltip_window* shown_balloon(const Welcome* w)
     {
@@ -367,9 +399,50 @@ TEST_F(WelcomeWindow, AHelpPageTheDesktopCannotOpenIsReported)
                                              "opened the file: ")
                               + help));
 
-    // A mail link the desktop does not take is not a page: nothing to show.
+}
+
+TEST_F(WelcomeWindow, AMailLinkWithoutAMailProgramIsReportedWithItsAddress)
+{
+    // Each mail link of these windows, on a desktop that has no mail
+    // program: a message box gives the address, the log gets a line.
+    struct row {
+        const char* link;
+        std::function<void(Welcome*)> click;
+        const char* address;
+    };
+    const row rows[] = {
+        {"author", [](Welcome* w) { w->author_name2_Click(); }, "author@example.com"},
+        {"support",
+         [this](Welcome*) {
+             world.windows.show(QStringLiteral("About1"));
+             world.windows.find_as<About1>(QStringLiteral("About1"))->Command3->click();
+         },
+         "support@example.com"},
+    };
+    start();
+    Welcome* w = welcome();
+    ASSERT_NE(w, nullptr);
+    world.desktop.set_result(false);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.link);
+        const qsizetype before = world.prompts.prompts().size();
+        world.prompts.then_answer(ui::answer::ok);
+        r.click(w);
+        ASSERT_EQ(world.prompts.prompts().size(), before + 1);
+        const ui::recorded_prompt& box = world.prompts.prompts().back();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("no mail program"))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.endsWith(QStringLiteral("\n") + QString::fromLatin1(r.address)))
+            << box.text.toStdString();
+        EXPECT_TRUE(log_lines().join(QLatin1Char('\n'))
+                        .contains(QStringLiteral("open_document() - Module1433 - No mail program of the desktop "
+                                                 "took the message: ")
+                                  + QString::fromLatin1(r.address)));
+    }
+    // A desktop that takes the mail says nothing.
+    world.desktop.set_result(true);
+    const qsizetype before = world.prompts.prompts().size();
     w->author_name2_Click();
-    EXPECT_EQ(world.prompts.prompts().size(), 1);
+    EXPECT_EQ(world.prompts.prompts().size(), before);
 }
 
 TEST_F(WelcomeWindow, TheTestNameOfEveryBankIsReadableWholeAndClearOfThePicture)
@@ -385,8 +458,10 @@ TEST_F(WelcomeWindow, TheTestNameOfEveryBankIsReadableWholeAndClearOfThePicture)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->test_name->text(), test_header.test_name);
         for (const QLabel* text :
-             std::initializer_list<const QLabel*>{w->test_name, w->txtTestDescription, w->author_name2})
+             std::initializer_list<const QLabel*>{w->test_name, w->txtTestDescription, w->author_name2, w->Label2})
             EXPECT_EQ(tamsel::testing::unreadable_text(text), QString()) << text->objectName().toStdString();
+        // The legal notice reads against the background behind it.
+        EXPECT_GE(contrast_behind(w, w->Label2), 4.5);
         const QRect name = w->test_name->geometry();
         EXPECT_FALSE(name.intersects(pictures::welcome_marks_area(w->size())));
         EXPECT_GE(w->width() - name.right(), 12) << "the name nearly touches the window's edge";
@@ -399,6 +474,124 @@ TEST_F(WelcomeWindow, TheTestNameOfEveryBankIsReadableWholeAndClearOfThePicture)
                             + QStringLiteral("Test #1"));
     EXPECT_EQ(tamsel::testing::unreadable_text(w->test_name), QString());
     EXPECT_LT(w->test_name->font().pointSizeF(), 18);
+}
+
+TEST_F(WelcomeWindow, ItsActivationPutsTheFocusOnStartAndEnterStarts)
+{
+    startup::register_placeholder_chooser(world.context);
+    start();
+    Welcome* w = welcome();
+    ASSERT_NE(w, nullptr);
+    tamsel::testing::process_events_for(20);
+    EXPECT_EQ(w->focusWidget(), w->cmd_start_real);
+    // The splash left no window of the program active: the frame is, and
+    // the keys reach Start.
+    EXPECT_EQ(QApplication::activeWindow(), world.windows.find(QStringLiteral("MDI_MAIN")));
+    EXPECT_TRUE(w->cmd_start_real->hasFocus());
+    // Back from the chooser, the window is activated again: Start again.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->cmd_start_real, &enter);
+    EXPECT_TRUE(world.windows.is_shown(QStringLiteral("pick_a_quiz")));
+    world.windows.unload(QStringLiteral("pick_a_quiz"));
+    ASSERT_TRUE(world.windows.is_shown(QStringLiteral("Welcome")));
+    tamsel::testing::process_events_for(20);
+    EXPECT_EQ(w->focusWidget(), w->cmd_start_real);
+}
+
+TEST_F(WelcomeWindow, AFrameSmallerThanTheWindowScrollsToEveryControl)
+{
+    start();
+    Welcome* w = welcome();
+    ASSERT_NE(w, nullptr);
+    QWidget* frame = world.windows.find(QStringLiteral("MDI_MAIN"));
+    QMdiArea* area = world.windows.mdi_area();
+    ASSERT_TRUE(frame && area);
+    frame->setWindowState(Qt::WindowNoState);
+    // In a frame of an 800 x 600 screen the window opens whole in sight,
+    // moved in from its design's place.
+    frame->resize(800, 600);
+    tamsel::testing::process_events_for(20);
+    world.windows.unload(QStringLiteral("Welcome"));
+    w = qobject_cast<Welcome*>(world.windows.show(QStringLiteral("Welcome")));
+    ASSERT_NE(w, nullptr);
+    tamsel::testing::process_events_for(20);
+    const QMdiSubWindow* sub = world.windows.sub_window(QStringLiteral("Welcome"));
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()))
+        << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+
+    frame->resize(400, 300);
+    tamsel::testing::process_events_for(20);
+    ASSERT_LT(area->viewport()->width(), w->width());
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    // Scrolled to its end, the Exit button is in sight.
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    tamsel::testing::process_events_for(20);
+    const QRect exit(w->Command1->mapTo(area->viewport(), QPoint(0, 0)), w->Command1->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(exit))
+        << exit.x() << "," << exit.y() << " in " << area->viewport()->width() << "x" << area->viewport()->height();
+    // A frame that holds the window needs no scroll bars.
+    frame->resize(w->width() + 400, w->height() + 300);
+    tamsel::testing::process_events_for(20);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+}
+
+TEST_F(WelcomeWindow, TheBalloonIsOpaqueAndBreaksTheBiographyOnlyAtItsOwnLineBreaks)
+{
+    // The edition's HP-UX test, whose biography has the longest lines.
+    world.windows.add(QStringLiteral("Welcome"), ui::placement::child,
+                      [this] { return new Welcome(world.context); });
+    start(QStringLiteral("70123"));
+    Welcome* w = welcome();
+    ASSERT_NE(w, nullptr);
+    const QStringList lines = test_header.author_bio.split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 1);
+    w->show_author_tip();
+    tooltip_window* tip = w->balloon()->tip_window();
+    ASSERT_NE(tip, nullptr);
+    tip->show();
+    tamsel::testing::process_events_for(20);
+
+    // The text laid out as the label lays it out: one line of the balloon
+    // for each line of the biography.
+    QLabel* body = nullptr;
+    for (QLabel* l : tip->findChildren<QLabel*>())
+        if (l->text() == tip->shown_text())
+            body = l;
+    ASSERT_NE(body, nullptr);
+    QStringList shown;
+    for (const QString& paragraph : body->text().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, body->font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(body->contentsRect().width());
+            shown << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    EXPECT_EQ(shown, lines);
+    const QFontMetrics metrics(body->font());
+    for (const QString& line : lines)
+        EXPECT_GE(body->contentsRect().width(), metrics.horizontalAdvance(line)) << line.toStdString();
+    EXPECT_LE(tip->width(), tip->screen()->availableGeometry().width());
+
+    // Opaque, cut to its shape: nothing of it is left see-through for a
+    // desktop without a compositor to draw black.
+    EXPECT_FALSE(tip->testAttribute(Qt::WA_TranslucentBackground));
+    const QRegion shape = tip->mask();
+    ASSERT_FALSE(shape.isEmpty());
+    for (const QPoint corner : {QPoint(0, tip->height() - 1), QPoint(tip->width() - 1, tip->height() - 1),
+                                QPoint(0, 0), QPoint(tip->width() - 1, 0)})
+        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(shape.contains(tip->rect().center()));
+    const QImage picture = tip->grab().toImage();
+    const QColor inside = picture.pixelColor(tip->rect().center().x(), tip->height() - 6);
+    EXPECT_EQ(inside.alpha(), 255);
+    EXPECT_GT(inside.lightness(), 128) << "the balloon's body is dark";
+    w->hide_author_tip();
 }
 
 }  // namespace
