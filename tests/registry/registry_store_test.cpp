@@ -133,6 +133,38 @@ TEST_F(RegistryStore, AChangeThatCannotBeWrittenIsTakenBack)
     EXPECT_FALSE(store.key_exists(kUser, QStringLiteral("A")));
 }
 
+// A full disk: the change is taken back and the store file stays whole as
+// it was (never an empty file in its place).
+TEST_F(RegistryStore, AFullDiskLeavesTheStoreFileAsItWas)
+{
+    tamsel::testing::small_disk disk(64);
+    TAMSEL_NEED_SMALL_DISK(disk);
+    const QString on_disk = disk.file(QStringLiteral("keystore.json"));
+    registry_store store(on_disk);
+    ASSERT_EQ(store.create_key(kUser, QStringLiteral("Software\\Tamsel")), registry_status::success);
+    const QByteArray before = read_file(on_disk);
+    ASSERT_FALSE(before.isEmpty());
+    disk.fill();
+    EXPECT_EQ(store.create_key(kUser, QStringLiteral("Software\\Other")), registry_status::write_fault);
+    EXPECT_FALSE(store.write_error().isEmpty());
+    EXPECT_FALSE(store.key_exists(kUser, QStringLiteral("Software\\Other")));
+    EXPECT_EQ(read_file(on_disk), before);
+}
+
+// A link at the store's name is never written through: the linked file
+// stays as it was, and the store writes a file of its own.
+TEST_F(RegistryStore, ALinkAtTheStoresNameIsNotWrittenThrough)
+{
+    tamsel::testing::temporary_folder outside;
+    outside.write(QStringLiteral("passwd"), "root:x:0:0\n");
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("passwd")), file()));
+    registry_store store(file());
+    EXPECT_EQ(store.create_key(kUser, QStringLiteral("A")), registry_status::success);
+    EXPECT_EQ(outside.read(QStringLiteral("passwd")), "root:x:0:0\n");
+    EXPECT_FALSE(QFileInfo(file()).isSymLink());
+    EXPECT_TRUE(registry_store(file()).key_exists(kUser, QStringLiteral("A")));
+}
+
 struct damaged_case {
     const char* name;
     QByteArray contents;
