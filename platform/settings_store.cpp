@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace tamsel {
 
@@ -67,6 +68,16 @@ foreign_text foreign_encoding(const QByteArray& bytes)
     if (!utf8.hasError())
         return {};
     return {QStringLiteral("Latin-1"), QString::fromLatin1(bytes).toUtf8()};
+}
+
+// A private folder for QSettings' copies: in the temporary folder, or in the
+// settings folder itself when the temporary one takes nothing.
+std::unique_ptr<QTemporaryDir> scratch_folder(const QString& settings_folder)
+{
+    auto scratch = std::make_unique<QTemporaryDir>();
+    if (!scratch->isValid())
+        scratch = std::make_unique<QTemporaryDir>(settings_folder + QStringLiteral("/.scratch-XXXXXX"));
+    return scratch;
 }
 
 bool write_plain(const QString& path, const QByteArray& bytes)
@@ -152,9 +163,9 @@ const QHash<QString, QVariant>& ini_settings_store::values_of(const QString& app
     if (parsed.valid && parsed.utf8 == utf8)
         return parsed.values;
     parsed = {};
-    const QTemporaryDir scratch;
-    const QString copy = scratch.filePath(QStringLiteral("read.ini"));
-    if (!scratch.isValid() || !write_plain(copy, utf8))
+    const auto scratch = scratch_folder(folder_);
+    const QString copy = scratch->filePath(QStringLiteral("read.ini"));
+    if (!scratch->isValid() || !write_plain(copy, utf8))
         return parsed.values;
     const QSettings store(copy, QSettings::IniFormat);
     for (const QString& key : store.allKeys())
@@ -171,10 +182,10 @@ std::optional<QByteArray> ini_settings_store::settings_bytes(const QByteArray& u
     // QSettings writes its INI form into a scratch copy; the bytes are then
     // checked by reading a second copy back (QSettings does not tell of a
     // write that a full disk cut short) and written by file_writes.
-    const QTemporaryDir scratch;
-    const QString work = scratch.filePath(QStringLiteral("settings.ini"));
-    const QString check = scratch.filePath(QStringLiteral("check.ini"));
-    if (!scratch.isValid() || !write_plain(work, utf8)) {
+    const auto scratch = scratch_folder(folder_);
+    const QString work = scratch->filePath(QStringLiteral("settings.ini"));
+    const QString check = scratch->filePath(QStringLiteral("check.ini"));
+    if (!scratch->isValid() || !write_plain(work, utf8)) {
         reason = QStringLiteral("no room for a temporary copy");
         return std::nullopt;
     }
@@ -217,73 +228,93 @@ void ini_settings_store::set(const QString& application, const QString& section,
         return;
 
     QString reason;
+    // What to tell, told once the lock is given back: a message box must not
+    // hold another copy of the program waiting.
+    QList<std::pair<QString, settings_notice>> notices;
+    bool saved = false;
     if (!QDir().mkpath(folder_)) {
-        pending.insert(group_key(section, key), value);
         reason = QStringLiteral("the folder %1 cannot be made").arg(shown(folder_));
     } else {
         // Read, change and write under the file's lock: another copy of the
         // program saving its settings at the same time is not undone.
         const file_writes::file_lock lock(file);
-        file_view view = look(application);
-        if (pending.isEmpty() && view.present) {
-            const QVariant now = values_of(application, view.utf8).value(group_key(section, key));
-            if (now.isValid() && now.toString() == value) {
-                unsaved_.remove(application);
-                return;
-            }
-        }
-        pending.insert(group_key(section, key), value);
-        if (view.damage) {
-            const text_files::set_aside aside = text_files::keep_damaged_file(file, *view.damage);
-            if (aside.kept) {
-                tell_once(QStringLiteral("aside:") + file,
-                          {aside.notice, step_error::of(error_code::bad_file_format, aside.log_detail)});
-                view = {};
-            }
-        }
-        std::optional<QByteArray> bytes;
-        if (!lock.locked())
+        if (!lock.locked()) {
             reason = lock.problem().description;
-        else if (view.folder)
-            reason = QStringLiteral("a folder is in the way of %1").arg(shown(file));
-        else if (view.damage)
-            reason = QStringLiteral("%1 cannot be replaced").arg(shown(file));
-        else if (!view.unreadable.isEmpty())
-            reason = view.unreadable;
-        else
-            bytes = settings_bytes(view.utf8, pending, reason);
-        if (bytes && !view.encoding.isEmpty()) {
-            // The file in its own encoding is kept byte for byte before the
-            // UTF-8 one takes its name.
-            const std::optional<QString> kept = text_files::keep_aside(file, QStringLiteral(".original"));
-            if (!kept) {
-                reason = QStringLiteral("%1 could not be kept aside").arg(shown(file));
-                bytes.reset();
-            } else {
-                const QString message =
-                    QStringLiteral("The settings file \"%1\" was not in UTF-8; it was read as %2. Your settings "
-                                   "are saved in UTF-8 from now on, and the file as it was is kept as \"%3\".")
-                        .arg(shown(file), view.encoding, shown(*kept));
-                tell_once(QStringLiteral("encoding:") + file,
-                          {message, step_error::of(error_code::bad_file_format,
-                                                   shown(file) + QStringLiteral(": read as ") + view.encoding
-                                                       + QStringLiteral("; kept as ") + shown(*kept))});
+        } else {
+            file_view view = look(application);
+            if (pending.isEmpty() && view.present) {
+                const QVariant now = values_of(application, view.utf8).value(group_key(section, key));
+                if (now.isValid() && now.toString() == value) {
+                    unsaved_.remove(application);
+                    return;
+                }
             }
-        }
-        if (bytes) {
-            const file_writes::outcome written = file_writes::write_whole(file, *bytes);
-            if (written.ok()) {
-                unsaved_.remove(application);
-                return;
-            }
-            reason = written.error->description;
+            pending.insert(group_key(section, key), value);
+            saved = save(file, view, pending, reason, notices);
         }
     }
+    if (saved)
+        unsaved_.remove(application);
+    else
+        pending.insert(group_key(section, key), value);
+    for (const auto& [about, notice] : notices)
+        tell_once(about, notice);
+    if (saved)
+        return;
     const QString where = shown(file);
     tell({QStringLiteral("Your settings could not be saved to \"%1\" (%2). They are kept until the program ends.")
               .arg(where, reason),
           step_error::of(error_code::file_not_written, where + QStringLiteral(": ") + reason)},
          told_unsaved_);
+}
+
+bool ini_settings_store::save(const QString& file, file_view view, const QHash<QString, QString>& pending,
+                              QString& reason, QList<std::pair<QString, settings_notice>>& notices) const
+{
+    if (view.damage) {
+        const text_files::set_aside aside = text_files::keep_damaged_file(file, *view.damage);
+        if (!aside.kept) {
+            reason = QStringLiteral("%1 cannot be replaced").arg(shown(file));
+            return false;
+        }
+        notices.append({QStringLiteral("aside:") + file,
+                        {aside.notice, step_error::of(error_code::bad_file_format, aside.log_detail)}});
+        view = {};
+    }
+    if (view.folder) {
+        reason = QStringLiteral("a folder is in the way of %1").arg(shown(file));
+        return false;
+    }
+    if (!view.unreadable.isEmpty()) {
+        reason = view.unreadable;
+        return false;
+    }
+    const std::optional<QByteArray> bytes = settings_bytes(view.utf8, pending, reason);
+    if (!bytes)
+        return false;
+    if (!view.encoding.isEmpty()) {
+        // The file in its own encoding is kept byte for byte before the
+        // UTF-8 one takes its name.
+        const std::optional<QString> kept = text_files::keep_aside(file, QStringLiteral(".original"));
+        if (!kept) {
+            reason = QStringLiteral("%1 could not be kept aside").arg(shown(file));
+            return false;
+        }
+        const QString message =
+            QStringLiteral("The settings file \"%1\" was not in UTF-8; it was read as %2. Your settings are saved "
+                           "in UTF-8 from now on, and the file as it was is kept as \"%3\".")
+                .arg(shown(file), view.encoding, shown(*kept));
+        notices.append({QStringLiteral("encoding:") + file,
+                        {message, step_error::of(error_code::bad_file_format,
+                                                 shown(file) + QStringLiteral(": read as ") + view.encoding
+                                                     + QStringLiteral("; kept as ") + shown(*kept))}});
+    }
+    const file_writes::outcome written = file_writes::write_whole(file, *bytes);
+    if (!written.ok()) {
+        reason = written.error->description;
+        return false;
+    }
+    return true;
 }
 
 static QString memory_key(const QString& a, const QString& s, const QString& k)

@@ -8,11 +8,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QVariant>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace tamsel {
 
@@ -85,6 +87,10 @@ private:
     // INI form, checked to hold every key; nullopt and the reason otherwise.
     std::optional<QByteArray> settings_bytes(const QByteArray& utf8, const QHash<QString, QString>& pending,
                                              QString& reason) const;
+    // Writes the file of view with the pending values, under the caller's
+    // lock; what the user is to be told goes into notices.
+    bool save(const QString& file, file_view view, const QHash<QString, QString>& pending, QString& reason,
+              QList<std::pair<QString, settings_notice>>& notices) const;
     // Every value of the file whose UTF-8 text is utf8, by "section/key".
     const QHash<QString, QVariant>& values_of(const QString& application, const QByteArray& utf8) const;
     void tell(settings_notice notice, bool& told);

@@ -147,7 +147,7 @@ TEST_F(StartupCore, WriteProbe)
 
 // A dangling link at the probe's name is not written through: its target is
 // never made; the link is kept aside (logged) and the probe is our own file.
-TEST(StartupCore, WriteProbeKeepsADanglingLinkAsideAndNeverMakesItsTarget)
+TEST_F(StartupCore, WriteProbeKeepsADanglingLinkAsideAndNeverMakesItsTarget)
 {
     tamsel::testing::work_folder work;
     tamsel::testing::temporary_folder outside;

@@ -8,6 +8,7 @@
 
 #include "chooser/history_report.h"
 #include "platform/text_files.h"
+#include "quiz/results_file.h"
 #include "startup/startup_core.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ protected:
 
 // Nothing can be created in the work folder (it was removed while it is the
 // current directory): the start says so, the run goes on to its results, and
-// the history that cannot be saved is reported.
+// the flags and the history that cannot be saved are reported.
 TEST_F(Faults, AWorkFolderThatTakesNoFileIsReportedAndTheRunGoesOn)
 {
     ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("gone")));
@@ -71,6 +72,7 @@ TEST_F(Faults, AWorkFolderThatTakesNoFileIsReportedAndTheRunGoesOn)
 
     ASSERT_NO_FATAL_FAILURE(later_run(quiz_b(), [](e2e::program_road& r) {
         r.prompts.then_answer(ui::answer::ok, QString::fromUtf16(startup::kPermissionMessage))
+            .then_answer(ui::answer::ok, quest::results_not_saved_message(kResults))
             .then_answer(ui::answer::ok, finalscore::history_not_saved_message(kHistory));
     }));
     EXPECT_EQ(road->prompts.prompts()[0].title, QString::fromUtf16(startup::kPermissionTitle));
@@ -80,7 +82,7 @@ TEST_F(Faults, AWorkFolderThatTakesNoFileIsReportedAndTheRunGoesOn)
 
 // The work files are folders (holding the user's own files): they stay as
 // they are; the results flags file and the history report that cannot be
-// written are logged, the history also shown.
+// written are logged and told, each once.
 TEST_F(Faults, WorkFilesThatAreFoldersStayAndTheFailuresAreSaid)
 {
     for (const QString& name : {kResults, kHistory, QStringLiteral("temp.hist")}) {
@@ -88,7 +90,8 @@ TEST_F(Faults, WorkFilesThatAreFoldersStayAndTheFailuresAreSaid)
         work.write(name + QStringLiteral("/keep.txt"), "the user's own file");
     }
     ASSERT_NO_FATAL_FAILURE(later_run(quiz_b(), [](e2e::program_road& r) {
-        r.prompts.then_answer(ui::answer::ok, finalscore::history_not_saved_message(kHistory));
+        r.prompts.then_answer(ui::answer::ok, quest::results_not_saved_message(kResults))
+            .then_answer(ui::answer::ok, finalscore::history_not_saved_message(kHistory));
     }));
     for (const QString& name : {kResults, kHistory, QStringLiteral("temp.hist")}) {
         EXPECT_TRUE(QFileInfo(work.file(name)).isDir()) << name.toStdString();
