@@ -155,14 +155,19 @@ TEST_F(RegistryStore, AFullDiskLeavesTheStoreFileAsItWas)
 // stays as it was, and the store writes a file of its own.
 TEST_F(RegistryStore, ALinkAtTheStoresNameIsNotWrittenThrough)
 {
+    // The linked file is a sound store of another place: it is not damaged,
+    // and a write through the link would replace it.
     tamsel::testing::temporary_folder outside;
-    outside.write(QStringLiteral("passwd"), "root:x:0:0\n");
-    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("passwd")), file()));
+    const QString theirs = outside.file(QStringLiteral("keystore.json"));
+    ASSERT_EQ(registry_store(theirs).create_key(kUser, QStringLiteral("B")), registry_status::success);
+    const QByteArray before = read_file(theirs);
+    ASSERT_TRUE(QFile::link(theirs, file()));
     registry_store store(file());
     EXPECT_EQ(store.create_key(kUser, QStringLiteral("A")), registry_status::success);
-    EXPECT_EQ(outside.read(QStringLiteral("passwd")), "root:x:0:0\n");
+    EXPECT_EQ(read_file(theirs), before);
     EXPECT_FALSE(QFileInfo(file()).isSymLink());
     EXPECT_TRUE(registry_store(file()).key_exists(kUser, QStringLiteral("A")));
+    EXPECT_FALSE(registry_store(theirs).key_exists(kUser, QStringLiteral("A")));
 }
 
 struct damaged_case {
