@@ -4,9 +4,9 @@
 #include "startup/user_files.h"
 #include "model/run_state.h"
 
+#include "platform/file_writes.h"
 #include "platform/text_files.h"
 
-#include <QSaveFile>
 
 namespace tamsel::finalscore {
 
@@ -30,16 +30,16 @@ QByteArray categ_results_text()
 step_result save_categ_results()
 {
     const QString name = user_files::categ_results_file_name(test_header.test_id, program.student_name);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        return step_error::of(error_code::file_not_written, name + QStringLiteral(": ") + file.errorString());
-    const QByteArray bytes = categ_results_text();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return step_error::of(error_code::file_not_written, name + QStringLiteral(": ") + reason);
-    }
-    return std::nullopt;
+    const file_writes::file_lock lock(name);
+    if (!lock.locked())
+        return lock.problem();
+    return file_writes::write_whole(name, categ_results_text()).error;
+}
+
+QString categ_not_saved_message(const QString& name)
+{
+    return QStringLiteral("The questions of this category quiz could not be saved to \"") + name
+           + QStringLiteral("\". The file was left as it was.");
 }
 
 }  // namespace tamsel::finalscore

@@ -23,9 +23,13 @@ namespace tamsel::finalscore {
 QByteArray categ_results_text();
 
 // Writes the file of the loaded test and student_name, replacing an older
-// one whole: on any failure the older file stays as it was and the error
-// comes back for the caller to log.
+// one whole under the file's lock (another copy of the program may write it
+// too): on any failure, a lock that does not come included, the older file
+// stays as it was and the error comes back for the caller to log and tell.
 step_result save_categ_results();
+
+// What the user is told when the category-quiz file could not be saved.
+QString categ_not_saved_message(const QString& name);
 
 }  // namespace tamsel::finalscore
 

@@ -2,6 +2,7 @@
 
 #include "model/run_state.h"
 #include "startup/module1_core.h"
+#include "platform/file_writes.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,15 +18,22 @@ QByteArray print_form(int n)
     return (lead(n) + QLatin1Char(' ')).toLatin1();
 }
 
-step_result write_lines(const QString& path, QIODevice::OpenMode mode, const QList<QByteArray>& lines)
+enum class write_mode { fresh, append };
+
+// The testing log is started anew (written whole) and then added to. A
+// link, pipe or device at its name is kept aside first: the log never
+// writes through a link nor waits on a pipe.
+step_result write_lines(const QString& path, write_mode mode, const QList<QByteArray>& lines)
 {
-    QFile file(path);
-    if (!file.open(mode | QIODevice::WriteOnly))
-        return step_error::of(error_code::file_not_written, path);
+    QByteArray bytes;
     for (const QByteArray& line : lines)
-        file.write(line + "\r\n");
-    if (!file.flush())
-        return step_error::of(error_code::file_not_written, path);
+        bytes += line + "\r\n";
+    const file_writes::outcome written =
+        mode == write_mode::fresh ? file_writes::write_whole(path, bytes) : file_writes::append(path, bytes);
+    if (written.error)
+        return written.error;
+    if (written.aside)
+        return step_error::of(error_code::bad_file_format, written.aside->log_detail);
     return std::nullopt;
 }
 
@@ -165,7 +173,7 @@ step_result write_testing_log_start(const QString& path)
     lines << "Question History";
     for (int i = 0; i <= kMaxQuestions; ++i)
         lines << print_form(question_table[i].answer_state);
-    return write_lines(path, QIODevice::Truncate, lines);
+    return write_lines(path, write_mode::fresh, lines);
 }
 
 step_result append_testing_log_missed(const QString& path)
@@ -173,7 +181,7 @@ step_result append_testing_log_missed(const QString& path)
     QList<QByteArray> lines{("NUMBER WRONG: " + digits(quiz_run.missed_count)).toLatin1(), "Wrong Questions: "};
     for (int i = 0; i <= kMaxQuestions; ++i)
         lines << print_form(quiz_run.missed_list[i]);
-    return write_lines(path, QIODevice::Append, lines);
+    return write_lines(path, write_mode::append, lines);
 }
 
 step_result log_correct_questions(const QString& path)
@@ -185,7 +193,7 @@ step_result log_correct_questions(const QString& path)
         if (q && q->answer_state == kStateRight)
             lines << print_form(entry);
     }
-    return write_lines(path, QIODevice::Append, lines);
+    return write_lines(path, write_mode::append, lines);
 }
 
 QString window_caption()

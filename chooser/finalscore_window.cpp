@@ -6,6 +6,7 @@
 #include "chooser/pie_chart_view.h"
 #include "startup/user_files.h"
 #include "model/run_state.h"
+#include "platform/file_writes.h"
 #include "platform/window_tools.h"
 #include "startup/module1_ui.h"
 #include "startup/welcome_core.h"
@@ -25,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTabWidget>
 
 namespace tamsel {
@@ -305,8 +305,12 @@ void finalscore_window::log_correct_questions()
 
 void finalscore_window::save_categ_results()
 {
-    if (const step_result failed = finalscore::save_categ_results())
+    if (const step_result failed = finalscore::save_categ_results()) {
         trap(QStringLiteral("save_categ_results()"), *failed);
+        context_.prompts.message(finalscore::categ_not_saved_message(user_files::categ_results_file_name(
+                                     test_header.test_id, program.student_name)),
+                                 ui::buttons::ok);
+    }
 }
 
 void finalscore_window::show_question_details()
@@ -522,12 +526,15 @@ void mail_history(ui::app_context& context, QWidget* owner)
         context.prompts.message(QString::fromUtf16(kTooLongMessage), ui::buttons::ok);
     context.prompts.message(QString::fromUtf16(kWebMailLaunchMessage), ui::buttons::ok,
                             QString::fromUtf16(kWebMailTitle));
-    QSaveFile instructions(kInstructions);
-    if (instructions.open(QIODevice::WriteOnly)) {
-        instructions.write(web_mail_instructions_html().toUtf8() + "\r\n");
-        if (instructions.commit())
-            open_document(context, owner, kInstructions, ui::show_command::normal);
-    }
+    const file_writes::outcome instructions =
+        file_writes::write_whole(kInstructions, web_mail_instructions_html().toUtf8() + "\r\n");
+    if (instructions.aside)
+        context.log.append(QStringLiteral("mail_history()"), QStringLiteral("Module1"),
+                           step_error::of(error_code::bad_file_format, instructions.aside->log_detail));
+    if (instructions.ok())
+        open_document(context, owner, kInstructions, ui::show_command::normal);
+    else
+        context.log.append(QStringLiteral("mail_history()"), QStringLiteral("Module1"), *instructions.error);
     context.prompts.message(QString::fromUtf16(kWebMailPasteMessage), ui::buttons::ok,
                             QString::fromUtf16(kWebMailTitle));
     if (QClipboard* clipboard = QApplication::clipboard()) {

@@ -2,10 +2,11 @@
 
 #include "chooser/finalscore_core.h"
 
+#include "platform/file_writes.h"
 #include "platform/text_files.h"
 
+#include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <QByteArrayMatcher>
 
 namespace tamsel::finalscore {
@@ -42,24 +43,25 @@ step_result write_report(const QString& report_path, const QString& work_path, c
     // The work copy is kept for whoever looks for it; the report itself is
     // built from what was read, so a stale work file never reaches it.
     {
-        QSaveFile work(work_path);
-        if (work.open(QIODevice::WriteOnly)) {
+        file_writes::whole_file work(work_path);
+        if (work.open()) {
             for (const QByteArray& line : previous)
-                work.write(line + kCrLf);
+                if (!work.write(line) || !work.write(kCrLf))
+                    break;
             work.commit();
         }
     }
 
-    QSaveFile out(report_path);
-    if (!out.open(QIODevice::WriteOnly))
-        return step_error::of(error_code::file_not_written, report_path);
-    out.write(previous.front() + kCrLf);
-    out.write(entry.toUtf8() + kCrLf);
-    for (qsizetype i = 1; i < previous.size(); ++i)
-        out.write(previous[i] + kCrLf);
-    if (!out.commit())
-        return step_error::of(error_code::file_not_written, report_path);
-    return std::nullopt;
+    file_writes::whole_file out(report_path);
+    if (out.open()) {
+        bool whole = out.write(previous.front()) && out.write(kCrLf) && out.write(entry.toUtf8())
+                     && out.write(kCrLf);
+        for (qsizetype i = 1; whole && i < previous.size(); ++i)
+            whole = out.write(previous[i]) && out.write(kCrLf);
+        if (whole)
+            out.commit();
+    }
+    return out.result().error;
 }
 
 QString quiz_title(const history_run& run)
@@ -141,6 +143,9 @@ QString history_entry(const history_run& run)
 step_result save_history(const QString& report_path, const QString& work_path, const QString& header,
                          const QString& entry)
 {
+    const file_writes::file_lock lock(report_path);
+    if (!lock.locked())
+        return lock.problem();
     const text_files::read_result read = text_files::read_file(report_path, kHistoryReportCap);
     if (read.status != text_files::read_status::absent && !read.ok())
         return step_error::of(error_code::file_not_found, read.problem);
@@ -151,7 +156,22 @@ history_saved add_history_entry(const QString& report_path, const QString& work_
                                 const QString& entry)
 {
     history_saved saved;
-    const text_files::read_result read = text_files::read_file(report_path, kHistoryReportCap);
+    // Read, change and write under the report's lock: another copy of the
+    // program that ends a run at the same time adds its entry before or
+    // after this one, never in place of it.
+    const file_writes::file_lock lock(report_path);
+    if (!lock.locked()) {
+        saved.error = lock.problem();
+        return saved;
+    }
+    // A link at the report's name is not our report, wherever it points:
+    // it is neither read nor written through.
+    QString not_ours;
+    const text_files::read_result read =
+        file_writes::what_is_at(report_path, &not_ours) == file_writes::name_holds::not_ours
+            ? text_files::read_result{text_files::read_status::not_a_file, {},
+                                      QDir::toNativeSeparators(report_path) + QStringLiteral(": ") + not_ours}
+            : text_files::read_file(report_path, kHistoryReportCap);
     switch (state_of(read)) {
     case history_file_state::unreadable:
         saved.error = step_error::of(error_code::file_not_found, read.problem);

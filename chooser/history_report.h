@@ -54,8 +54,10 @@ history_file_state history_report_state(const QString& report_path);
 // was and comes back as the error. work_path ("temp.hist") receives the
 // previous report, or a fresh header when there was none. A report without
 // any line gets a fresh header. The old lines are copied as bytes, whatever
-// their encoding. Whatever lies at report_path is extended:
-// add_history_entry first decides whether it may be.
+// their encoding. The read and the write are made under the report's lock
+// (file_writes::file_lock); a lock that does not come is the error.
+// Whatever lies at report_path is extended: add_history_entry first decides
+// whether it may be.
 step_result save_history(const QString& report_path, const QString& work_path, const QString& header,
                          const QString& entry);
 
@@ -69,10 +71,13 @@ struct history_saved {
 // Adds entry to the report at report_path. A report of ours (or none, or an
 // empty file) gets it after its header. Anything else at the name (another
 // program's file, a report damaged at its start, a file over
-// kHistoryReportCap, a named pipe) is kept aside under a name of its own
-// first, and a new report is started; when it cannot be moved, nothing is
-// written. A folder at the name, or a file that cannot be read, stays as it
-// is and comes back as the error.
+// kHistoryReportCap, a named pipe, a symbolic link wherever it points) is
+// kept aside under a name of its own first, and a new report is started;
+// when it cannot be moved, nothing is written. A folder at the name, or a
+// file that cannot be read, stays as it is and comes back as the error. The
+// whole read-change-write holds the report's lock, so two copies of the
+// program ending runs together both keep their entries; a lock that does
+// not come within its time-out is the error, as a failed write is.
 history_saved add_history_entry(const QString& report_path, const QString& work_path, const QString& header,
                                 const QString& entry);
 

@@ -9,6 +9,7 @@
 #include "chooser/tips_file.h"
 #include "chooser/upgrade_check.h"
 #include "chooser/upgrade_verdict.h"
+#include "platform/file_writes.h"
 #include "model/run_state.h"
 #include "startup/builtin_pictures.h"
 #include "startup/edition_config.h"
@@ -36,7 +37,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -1223,9 +1223,12 @@ void pick_a_quiz::upgrade_answer(bool ok, const QByteArray& body)
         // reads the same text, so a folder that cannot be written only
         // costs the copy.
         const QByteArray saved = core::version_file_bytes(body);
-        QSaveFile file(settings.program_folder + QString::fromUtf16(core::kVersionFileName));
-        if (!file.open(QIODevice::WriteOnly) || file.write(saved) != saved.size() || !file.commit())
-            log_step(label, step_error::of(error_code::file_not_written, file.fileName()));
+        const file_writes::outcome written =
+            file_writes::write_whole(settings.program_folder + QString::fromUtf16(core::kVersionFileName), saved);
+        if (written.aside)
+            log_step(label, step_error::of(error_code::bad_file_format, written.aside->log_detail));
+        if (written.error)
+            log_step(label, *written.error);
         version = core::version_in(saved);
     }
     const core::upgrade_verdict verdict = core::judge_upgrade(version, test_header.test_release);

@@ -2,7 +2,7 @@
 
 #include "model/run_state.h"
 
-#include <QSaveFile>
+#include "platform/file_writes.h"
 
 namespace tamsel::finalscore {
 
@@ -128,13 +128,7 @@ pie_chart draw_pie_chart(const QString& kind, const QString& data_folder)
 
 step_result write_flash_variables(const QString& path, const QString& variables)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return step_error::of(error_code::file_not_written, path);
-    file.write(variables.toUtf8() + "\r\n");
-    if (!file.commit())
-        return step_error::of(error_code::file_not_written, path);
-    return std::nullopt;
+    return file_writes::write_whole(path, variables.toUtf8() + "\r\n").error;
 }
 
 }  // namespace tamsel::finalscore

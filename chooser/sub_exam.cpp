@@ -124,7 +124,15 @@ std::optional<sub_exam_view> CCNA_Select_click(int16 index, const bank_finder& f
         return std::nullopt;
     settings.chosen_sub_exam = sub_exam_of_option(index);
     settings.chosen_sub_exam_index = index;
-    load_two_part_bank(test_header.test_id, finder, log);
+    // A bank that is missing or fails part way leaves records that belong
+    // to no test: the choice ends here, as a failing statement ends the
+    // handler, and nothing is counted or listed from them.
+    if (!load_two_part_bank(test_header.test_id, finder, log)) {
+        log.append(QStringLiteral("CCNA_Select_Click()"), QStringLiteral("pick_a_quiz"),
+                   step_error::of(error_code::bank_link_failed,
+                                  QStringLiteral("the exam part was not chosen: its questions could not be loaded")));
+        return std::nullopt;
+    }
 
     sub_exam_view view;
     questions_available = count_sub_exam(settings.chosen_sub_exam);

@@ -69,7 +69,9 @@ struct sub_exam_view {
 // two-part test. Otherwise sets settings.chosen_sub_exam and
 // chosen_sub_exam_index, reloads the bank by the test id, sets
 // questions_available to the part's count and questions_to_ask to a
-// quarter of it.
+// quarter of it. A bank that cannot be loaded (not compiled in, or failing
+// part way) ends the choice there: both log lines are written, nullopt
+// comes back and nothing is counted from the records.
 std::optional<sub_exam_view> CCNA_Select_click(int16 index, const bank_finder& finder, error_log& log);
 
 }  // namespace tamsel::pick_a_quiz

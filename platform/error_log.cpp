@@ -1,5 +1,7 @@
 #include "platform/error_log.h"
 
+#include "platform/file_writes.h"
+
 #include <QFile>
 
 namespace tamsel {
@@ -55,11 +57,17 @@ void error_log::append(const QString& procedure, const QString& source, const st
     const QString line = error_log_line(clock_(), procedure, source, error.number,
                                         error.description, dash_before_number);
     appended_.append(line);
-    QFile file(path_);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
-        return;
-    file.write(line.toUtf8());
-    file.write("\n");
+    // A link, pipe or device at the log's name is not our log: it is kept
+    // aside (and said so in the new log) rather than written through or
+    // waited on.
+    const file_writes::outcome written = file_writes::append(path_, line.toUtf8() + '\n');
+    if (written.aside && written.ok()) {
+        const step_error kept = step_error::of(error_code::bad_file_format, written.aside->log_detail);
+        const QString note = error_log_line(clock_(), QStringLiteral("error_log::append()"),
+                                            QStringLiteral("error_log"), kept.number, kept.description);
+        appended_.append(note);
+        file_writes::append(path_, note.toUtf8() + '\n');
+    }
 }
 
 step_result error_log::run(const QString& procedure, const QString& source,

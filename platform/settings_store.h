@@ -6,10 +6,15 @@
 #include "model/settings_keys.h"
 #include "platform/error_log.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QSet>
+#include <QVariant>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace tamsel {
 
@@ -37,11 +42,18 @@ public:
 // (QStandardPaths::GenericConfigLocation + "/tamsel/"), section = group.
 //
 // A value that cannot be written (a file in the way of the folder, a full
-// disk) is kept for the rest of the session: reads give it back, and the
-// next save that succeeds writes it too. A settings file that is no regular
-// file (a named pipe would block) or is over kSettingsFileCap is never read;
-// it is kept aside before the first save writes a new one. The notice
-// handler hears of each of these once per session.
+// disk, another copy of the program holding the file's lock past its
+// time-out) is kept for the rest of the session: reads give it back, and
+// the next save that succeeds writes it too; the notice handler hears of
+// this once a session. A settings file that is no regular file (a symbolic
+// link, a named pipe that would block) or is over kSettingsFileCap is never
+// read; it is kept aside before the first save writes a new one. A file in
+// another encoding than UTF-8 (Latin-1, UTF-16) is read in its encoding; the
+// first save keeps it aside byte for byte as "<file>.original" and writes
+// the same letters in UTF-8. Each such file is told of and logged once.
+//
+// Every save reads, changes and writes the file under its lock, and the
+// file is replaced whole (file_writes): a failed save leaves it as it was.
 class ini_settings_store final : public settings_store {
 public:
     // A settings file holds a few dozen short values.
@@ -60,18 +72,43 @@ public:
     }
 
 private:
+    // What lies at an application's settings file.
+    struct file_view {
+        bool present = false;          // a regular file of ours, read
+        bool folder = false;           // a folder at the name: never moved
+        std::optional<QString> damage; // not ours (link, pipe, far too large): kept aside before a save
+        QString unreadable;            // there, but it could not be read
+        QString encoding;              // not UTF-8: "Latin-1" or "UTF-16"; empty when UTF-8
+        QByteArray utf8;               // the file's text in UTF-8
+    };
     QString file_of(const QString& application) const;
-    // The file of the application when QSettings may read it: a regular
-    // file within the cap, or nothing at the name. Otherwise the problem.
-    std::optional<QString> damage_of(const QString& application) const;
+    file_view look(const QString& application) const;
+    // The file's new bytes: utf8 with the pending values set, in QSettings'
+    // INI form, checked to hold every key; nullopt and the reason otherwise.
+    std::optional<QByteArray> settings_bytes(const QByteArray& utf8, const QHash<QString, QString>& pending,
+                                             QString& reason) const;
+    // Writes the file of view with the pending values, under the caller's
+    // lock; what the user is to be told goes into notices.
+    bool save(const QString& file, file_view view, const QHash<QString, QString>& pending, QString& reason,
+              QList<std::pair<QString, settings_notice>>& notices) const;
+    // Every value of the file whose UTF-8 text is utf8, by "section/key".
+    const QHash<QString, QVariant>& values_of(const QString& application, const QByteArray& utf8) const;
     void tell(settings_notice notice, bool& told);
+    // Tells of one thing about one file once a session.
+    void tell_once(const QString& about, settings_notice notice);
 
     QString folder_;
     // Values of this session that are not on disk: application -> "section/key" -> value.
     QHash<QString, QHash<QString, QString>> unsaved_;
     std::function<void(const settings_notice&)> notice_;
     bool told_unsaved_ = false;
-    bool told_kept_aside_ = false;
+    QSet<QString> told_;
+    struct parsed_file {
+        bool valid = false;
+        QByteArray utf8;
+        QHash<QString, QVariant> values;
+    };
+    mutable QHash<QString, parsed_file> parsed_;
 };
 
 class memory_settings_store final : public settings_store {

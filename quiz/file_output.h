@@ -1,8 +1,9 @@
 #pragma once
 // Files the question window writes (the results flags file, the lab
 // hand-over files) are written whole: into a temporary file beside the
-// target, renamed over it only when every byte was written. A failed write
-// leaves the previous file as it was.
+// target, renamed over it only when every byte reached the disk. A failed
+// write leaves the previous file as it was; a link, pipe or device at the
+// name is kept aside, never written through (file_writes).
 
 #include "platform/error_log.h"
 
@@ -17,7 +18,8 @@ namespace tamsel::quiz_files {
 step_result write_whole(const QString& path, const QByteArray& contents);
 
 // Test seam: when the hook returns true for a path, the write of that path
-// breaks off half-way, as a full disk would. Pass an empty function to clear.
+// breaks off half-way, as a full disk would; it holds for every writer of
+// file_writes. Pass an empty function to clear.
 void set_write_fault(std::function<bool(const QString& path)> fault);
 
 }  // namespace tamsel::quiz_files

@@ -14,8 +14,10 @@
 #include "quiz/page_view.h"
 #include "quiz/question_page.h"
 #include "quiz/quiz_text.h"
+#include "quiz/results_file.h"
 #include "quiz/theanswer.h"
 #include "startup/module1_ui.h"
+#include "startup/user_files.h"
 #include "startup/welcome_core.h"
 
 #include <QAction>
@@ -707,7 +709,12 @@ void quest::end_the_test()
     if (state_.run_over || gone())
         return;
     QPointer<quest> self(this);
-    driver::end_the_test(state_, context_.store, context_.log);
+    if (driver::end_the_test(state_, context_.store, context_.log))
+        context_.prompts.message(driver::results_not_saved_message(user_files::results_file_name(
+                                     test_header.test_id, program.student_name)),
+                                 ui::buttons::ok);
+    if (!self)
+        return;
     record_size();
     chooser::show_results_window(context_, chooser::history_entry::add);
     if (!self || is_unloaded())

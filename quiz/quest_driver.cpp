@@ -313,16 +313,16 @@ void step_back()
     quiz_run.current_position = static_cast<int16>(qMax(0, quiz_run.current_position - 2));
 }
 
-void end_the_test(quest_window_state& window, settings_store& store, error_log& log)
+step_result end_the_test(quest_window_state& window, settings_store& store, error_log& log)
 {
     if (window.run_over)
-        return;
+        return std::nullopt;
     window.run_over = true;
     const QString& id = test_header.test_id;
     const int runs = setting_number(read_setting(store, setting_key::num_times, id));
     write_setting(store, setting_key::num_times, QString::number(runs + 1), id);
     quiz_run.current_position = static_cast<int16>(quiz_run.current_position - 1);
-    write_results_file(log);
+    return write_results_file(log);
 }
 
 timer_view timer_tick(quest_window_state& window, const QDateTime& now)

@@ -133,9 +133,10 @@ void step_back();
 // The end of a completed run, before the results window opens: the run is
 // counted in the settings store ("num_times" of the test, plus 1),
 // current_position steps back to the last position reached, and the results
-// flags file is written into the current directory (a failure is logged and
-// leaves the old file intact). Does nothing once the run is over.
-void end_the_test(quest_window_state& window, settings_store& store, error_log& log);
+// flags file is written into the current directory (a failure is logged,
+// leaves the old file intact and comes back, for the user to be told once).
+// Does nothing once the run is over.
+step_result end_the_test(quest_window_state& window, settings_store& store, error_log& log);
 
 // One tick of the quiz timer.
 struct timer_view {

@@ -11,9 +11,15 @@
 
 namespace tamsel::quest {
 
-// Writes the results flags file of the loaded test and user whole. A failed
-// write becomes a "write_results_file()" log line and leaves the previous
-// file intact.
-void write_results_file(error_log& log);
+// Writes the results flags file of the loaded test and user whole, under
+// the file's lock (another copy of the program may write it too). A failed
+// write, or a lock that did not come, becomes a "write_results_file()" log
+// line, leaves the previous file intact and comes back, for the user to be
+// told. A link or pipe at the name is kept aside (logged) and a file of our
+// own written.
+step_result write_results_file(error_log& log);
+
+// What the user is told when the flags could not be saved.
+QString results_not_saved_message(const QString& path);
 
 }  // namespace tamsel::quest

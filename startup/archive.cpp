@@ -1,5 +1,6 @@
 #include "startup/archive.h"
 
+#include "platform/file_writes.h"
 #include "platform/text_files.h"
 
 #include <QDateTime>
@@ -7,10 +8,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace tamsel::Module1 {
@@ -59,9 +60,10 @@ QString listing_header()
 
 la_ssize_t write_to_save_file(struct archive*, void* client, const void* buffer, size_t length)
 {
-    auto* out = static_cast<QSaveFile*>(client);
-    const qint64 written = out->write(static_cast<const char*>(buffer), static_cast<qint64>(length));
-    return written == static_cast<qint64>(length) ? static_cast<la_ssize_t>(written) : -1;
+    auto* out = static_cast<file_writes::whole_file*>(client);
+    return out->write(QByteArrayView(static_cast<const char*>(buffer), static_cast<qsizetype>(length)))
+               ? static_cast<la_ssize_t>(length)
+               : -1;
 }
 
 struct pack_item {
@@ -85,6 +87,23 @@ QStringList safe_parts(QString name)
             parts.append(part);
     }
     return parts;
+}
+
+// Whether one of the first `folders` parts below the target is a symbolic
+// link: an entry below it would land wherever the link points, outside the
+// target. Such entries are refused as ".." is.
+bool through_link(const QDir& target, const QStringList& parts, qsizetype folders)
+{
+    QString path = target.path();
+    for (qsizetype i = 0; i < folders && i < parts.size(); ++i) {
+        path += u'/' + parts[i];
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return false;  // not there yet: the unpack makes a real folder
+        if (S_ISLNK(st.st_mode))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -189,14 +208,14 @@ std::int32_t zip_files(int16 count, const QString& archive_name, const QStringLi
         }
     }
 
-    QSaveFile out(archive_name);
-    if (!out.open(QIODevice::WriteOnly))
+    file_writes::whole_file out(archive_name);
+    if (!out.open())
         return archive_result::cannot_write;
     write_handle writer(archive_write_new());
     if (!writer || archive_write_set_format_zip(writer.get()) != ARCHIVE_OK
         || archive_write_set_bytes_per_block(writer.get(), 0) != ARCHIVE_OK
         || archive_write_open(writer.get(), &out, nullptr, write_to_save_file, nullptr) != ARCHIVE_OK) {
-        out.cancelWriting();
+        out.cancel();
         return archive_result::cannot_write;
     }
 
@@ -251,7 +270,7 @@ std::int32_t zip_files(int16 count, const QString& archive_name, const QStringLi
         result = archive_result::cannot_write;
     writer.reset();
     if (result != archive_result::ok) {
-        out.cancelWriting();
+        out.cancel();
         return result;
     }
     return out.commit() ? archive_result::ok : archive_result::cannot_write;
@@ -390,8 +409,8 @@ std::int32_t unpack(const QString& archive_name, const QString& target_folder,
 
         const QStringList parts = safe_parts(name);
         const mode_t type = archive_entry_filetype(entry);
-        if (parts.isEmpty() || archive_entry_hardlink(entry)
-            || (type != AE_IFREG && type != AE_IFDIR)) {
+        if (parts.isEmpty() || archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR)
+            || (create_folders && through_link(target, parts, type == AE_IFDIR ? parts.size() : parts.size() - 1))) {
             ++skipped;
             archive_read_data_skip(reader.get());
             continue;
@@ -437,8 +456,8 @@ std::int32_t unpack(const QString& archive_name, const QString& target_folder,
                 continue;
             }
         }
-        QSaveFile out(destination);
-        if (!out.open(QIODevice::WriteOnly))
+        file_writes::whole_file out(destination);
+        if (!out.open())
             return archive_result::cannot_write;
         std::uint64_t written = 0;
         for (;;) {
@@ -447,22 +466,20 @@ std::int32_t unpack(const QString& archive_name, const QString& target_folder,
                 break;
             if (got < 0) {
                 problem = QString::fromLocal8Bit(archive_error_string(reader.get()));
-                out.cancelWriting();
+                out.cancel();
                 return archive_result::damaged;
             }
             written += static_cast<std::uint64_t>(got);
             if (over_cap(written)) {
-                out.cancelWriting();
+                out.cancel();
                 return archive_result::too_large;
             }
-            if (out.write(buffer.data(), got) != got) {
-                out.cancelWriting();
+            if (!out.write(QByteArrayView(buffer.data(), static_cast<qsizetype>(got))))
                 return archive_result::cannot_write;
-            }
         }
         total += written;
         if (existing.exists() && !journal.keep_old(destination)) {
-            out.cancelWriting();
+            out.cancel();
             return archive_result::cannot_write;
         }
         if (!out.commit())

@@ -1,5 +1,6 @@
 #include "startup/registry_store.h"
 
+#include "platform/file_writes.h"
 #include "platform/text_files.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -403,14 +403,12 @@ bool registry_store::save()
         }
         damaged_ = false;
     }
-    QSaveFile out(file_);
-    if (!out.open(QIODevice::WriteOnly)) {
-        write_error_ = out.errorString();
-        return false;
-    }
-    out.write(QJsonDocument(top).toJson(QJsonDocument::Indented));
-    if (!out.commit()) {
-        write_error_ = out.errorString();
+    // A link at the name is kept aside as well: the store is never written
+    // through one.
+    const file_writes::outcome written =
+        file_writes::write_whole(file_, QJsonDocument(top).toJson(QJsonDocument::Indented));
+    if (written.error) {
+        write_error_ = written.error->description;
         return false;
     }
     return true;

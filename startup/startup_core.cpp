@@ -2,6 +2,7 @@
 
 #include "model/blanks.h"
 #include "model/run_state.h"
+#include "platform/file_writes.h"
 #include "platform/text_files.h"
 #include "startup/edition_config.h"
 
@@ -113,15 +114,16 @@ probe_result write_probe(const QString& folder, error_log& log)
     const QString path = QDir(folder).filePath(QStringLiteral("file.wrt"));
     if (QFileInfo::exists(path))
         return probe_result::already_there;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    // exists() follows links: a dangling link at the name comes here, and
+    // is kept aside rather than written through (its target never made).
+    const file_writes::outcome written = file_writes::append(path, "TEST\n");
+    if (written.aside)
         log.append(QStringLiteral("Welcome form load()"), QStringLiteral("Welcome"),
-                   step_error::of(error_code::file_not_written, path));
-    } else {
-        file.write("TEST\n");
-        file.close();
-    }
-    return QFileInfo::exists(path) ? probe_result::created : probe_result::failed;
+                   step_error::of(error_code::bad_file_format, written.aside->log_detail));
+    if (written.error)
+        log.append(QStringLiteral("Welcome form load()"), QStringLiteral("Welcome"), *written.error);
+    return file_writes::what_is_at(path) == file_writes::name_holds::own_file ? probe_result::created
+                                                                               : probe_result::failed;
 }
 
 }  // namespace tamsel::startup

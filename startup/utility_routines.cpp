@@ -1,12 +1,12 @@
 #include "startup/utility_routines.h"
 
 #include "model/blanks.h"
+#include "platform/file_writes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QSaveFile>
 #include <limits>
 
 namespace tamsel {
@@ -151,11 +151,7 @@ QString pdf_viewer_text(const QString& page, const QString& file)
 QString write_pdf_viewer(const QString& page, const QString& file)
 {
     const QString path = file + QStringLiteral(".hta");
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return {};
-    out.write(pdf_viewer_text(page, file).toUtf8());
-    if (!out.commit())
+    if (!file_writes::write_whole(path, pdf_viewer_text(page, file).toUtf8()).ok())
         return {};
     return path;
 }

@@ -1,6 +1,7 @@
 #include "chooser/categ_file.h"
 #include "chooser_test_support.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace tamsel;
@@ -103,6 +104,32 @@ TEST_F(CategFile, AWriteThatFailsIsReported)
     const step_result failed = finalscore::save_categ_results();
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->number, static_cast<int>(error_code::file_not_written));
+}
+
+// A full disk: the older category-quiz file stays whole and the failure
+// comes back, for the results window to log and tell.
+TEST_F(CategFile, AFullDiskKeepsTheOlderFile)
+{
+    tamsel::testing::small_disk disk(64);
+    TAMSEL_NEED_SMALL_DISK(disk);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(disk.path()));
+    category_table.chosen[2] = -1;
+    const step_result first = finalscore::save_categ_results();
+    QFile file(disk.file(kFile));
+    const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    disk.fill();
+    category_table.chosen[3] = -1;
+    const step_result failed = finalscore::save_categ_results();
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(first.has_value());
+    ASSERT_TRUE(before.startsWith("True\r\n"));
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->number, static_cast<int>(error_code::file_not_written));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(finalscore::categ_not_saved_message(kFile).contains(kFile));
 }
 
 TEST_F(CategFile, DamagedFilesStayWithinBoundsAndChangeNothingUnlessUsable)

@@ -133,18 +133,43 @@ TEST_F(SubExam, OnlyTwoPartTestsAndCompiledBanks)
     tamsel::testing::make_plain_bank(20);
     EXPECT_FALSE(CCNA_Select_click(2, fixture_finder(), log).has_value());
     EXPECT_TRUE(settings.chosen_sub_exam.isEmpty());
+}
 
-    // A two-part id whose bank is not compiled into the program: a log line,
-    // nothing loaded, the part counted in the records as they are.
-    test_header.test_id = QStringLiteral("50012");
-    const bank_finder none = [](QStringView) -> const banks::bank_module* { return nullptr; };
-    const std::optional<sub_exam_view> view = CCNA_Select_click(3, none, log);
-    ASSERT_TRUE(view.has_value());
-    EXPECT_EQ(question_count, 20);
-    EXPECT_EQ(view->total, 20);
-    ASSERT_EQ(log.appended().size(), 1);
-    EXPECT_TRUE(log.appended()[0].contains(QStringLiteral("CCNA_Select_Click() - pick_a_quiz")));
-    EXPECT_TRUE(log.appended()[0].contains(QStringLiteral("CCNA_801_2")));
+// A bank that cannot be loaded ends the choice: nothing is counted or listed
+// from the records it leaves, and the log says what failed and that the
+// choice ended.
+TEST_F(SubExam, ABankThatFailsToLoadEndsTheChoice)
+{
+    static const auto half_loaded = []() -> step_result {
+        fixture_ccna_two_part::load_test_bank();
+        question_count = 3;  // the chain stops part way
+        return step_error::of(error_code::bank_link_failed, QStringLiteral("link 2 of CCNA_801_1"));
+    };
+    static const banks::bank_module kBroken{u"CCNA_801_1", +half_loaded, &fixture_ccna_two_part::definition};
+    const struct {
+        const char* name;
+        bank_finder finder;
+        const char* logged;
+    } cases[] = {
+        {"not compiled in", [](QStringView) -> const banks::bank_module* { return nullptr; }, "CCNA_801_1"},
+        {"fails part way", [](QStringView) -> const banks::bank_module* { return &kBroken; }, "link 2 of CCNA_801_1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tamsel::testing::make_plain_bank(20);
+        test_header.test_id = QStringLiteral("50011");
+        questions_available = 20;
+        quiz_run.questions_to_ask = 7;
+        const QStringList before = log.appended();
+        EXPECT_FALSE(CCNA_Select_click(2, c.finder, log).has_value());
+        EXPECT_EQ(questions_available, 20) << "nothing counted from the records";
+        EXPECT_EQ(quiz_run.questions_to_ask, 7);
+        const QStringList lines = log.appended().mid(before.size());
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.logged))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("CCNA_Select_Click() - pick_a_quiz")));
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("not chosen"))) << lines[1].toStdString();
+    }
 }
 
 TEST_F(SubExam, ARequestedRetakeLeavesTheCategoryListsAlone)

@@ -1,6 +1,10 @@
 #include "platform/error_log.h"
 #include "support/test_support.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
 using namespace tamsel;
 
 namespace {
@@ -44,6 +48,38 @@ TEST(ErrorLog, AnUnwritableLogLosesTheLineButNotTheProgram)
     error_log log;
     log.append("p()", "s", step_error::of(error_code::bad_value));
     EXPECT_EQ(log.appended().size(), 1);
+}
+
+
+// A named pipe or a link at the log's name is not our log: the program never
+// waits on the pipe (it would never show a window) nor appends to a linked
+// file; the thing is kept aside, the new log says so, and the line is in it.
+TEST(ErrorLog, APipeOrLinkAtTheLogsNameIsKeptAsideAndTheLineWritten)
+{
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "named pipe" : "link");
+        tamsel::testing::work_folder work;
+        tamsel::testing::temporary_folder outside;
+        outside.write("passwd", "root:x:0:0\n");
+        std::optional<tamsel::testing::named_pipe> fifo;
+        if (pipe)
+            fifo.emplace(work.file("error.log"));
+        else
+            ASSERT_TRUE(QFile::link(outside.file("passwd"), work.file("error.log")));
+        error_log log;
+        log.set_clock([] { return kWhen; });
+        log.append("Welcome form load()", "Welcome", step_error::of(error_code::file_not_found, "oemsplash.jpg"));
+        if (fifo) {
+            EXPECT_FALSE(fifo->blocked_a_reader());
+        }
+        EXPECT_EQ(outside.read("passwd"), "root:x:0:0\n");
+        EXPECT_FALSE(QFileInfo(work.file("error.log")).isSymLink());
+        const QList<QByteArray> lines = work.read("error.log").split('\n');
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[0].contains("oemsplash.jpg"));
+        EXPECT_TRUE(lines[1].contains("error.log.damaged")) << lines[1].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(work.file("error.log.damaged")) || QFileInfo(work.file("error.log.damaged")).isSymLink());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tamsel;
 
@@ -155,6 +157,171 @@ TEST(SettingsStore, ASettingsFileThatIsNoFileOrTooLargeIsKeptAside)
         ASSERT_EQ(told.size(), 1);
         EXPECT_TRUE(told[0].message.contains(aside));
     }
+}
+
+// A settings file that an editor saved in another encoding is read in it,
+// and the first save keeps the file byte for byte before the same letters
+// are written in UTF-8; the message and the log say what happened, once.
+TEST(SettingsStore, ASettingsFileInAnotherEncodingKeepsItsLetters)
+{
+    const QString text = QStringLiteral("[order]\r\nemail=j\u00e9r\u00f4me@example.com\r\n[stuff]\r\nstudentname=J\u00c9R\u00d4ME\r\n");
+    const auto utf16 = [&text](bool little) {
+        QByteArray bytes = little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (const QChar c : text) {
+            const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+            bytes += little ? QByteArray{&lo, 1} + QByteArray{&hi, 1} : QByteArray{&hi, 1} + QByteArray{&lo, 1};
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* encoding;
+    } files[] = {
+        {"Latin-1", text.toLatin1(), "Latin-1"},
+        {"UTF-16 little-endian", utf16(true), "UTF-16"},
+        {"UTF-16 big-endian", utf16(false), "UTF-16"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("vozerovude.ini");
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.bytes);
+        file.close();
+
+        ini_settings_store store(dir.path());
+        QList<settings_notice> told;
+        store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+        EXPECT_EQ(read_setting(store, setting_key::email), QStringLiteral("j\u00e9r\u00f4me@example.com"));
+        EXPECT_TRUE(told.isEmpty()) << "a read changes nothing";
+
+        write_setting(store, setting_key::next_tip, QStringLiteral("4"));  // another file
+        write_setting(store, setting_key::savedfont, QStringLiteral("14"));
+        write_setting(store, setting_key::putanswer, QStringLiteral("bottom"));
+
+        QFile original(ini + QStringLiteral(".original"));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), f.bytes) << "the file as it was, byte for byte";
+        QFile now(ini);
+        ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+        const QByteArray saved = now.readAll();
+        EXPECT_TRUE(saved.contains("email=j\xC3\xA9r\xC3\xB4me@example.com")) << saved.toStdString();
+        EXPECT_FALSE(saved.contains('\0'));
+        const ini_settings_store again(dir.path());
+        EXPECT_EQ(read_setting(again, setting_key::email), QStringLiteral("j\u00e9r\u00f4me@example.com"));
+        EXPECT_EQ(read_setting(again, setting_key::studentname), QStringLiteral("J\u00c9R\u00d4ME"));
+        EXPECT_EQ(read_setting(again, setting_key::savedfont), QStringLiteral("14"));
+        EXPECT_EQ(read_setting(again, setting_key::putanswer), QStringLiteral("bottom"));
+
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].message.contains(QString::fromUtf8(f.encoding))) << told[0].message.toStdString();
+        EXPECT_TRUE(told[0].message.contains(ini + QStringLiteral(".original")));
+        EXPECT_FALSE(told[0].message.contains(QStringLiteral("could not be saved")));
+        EXPECT_TRUE(told[0].log.description.contains(ini));
+    }
+}
+
+// Each damaged settings file is told and logged once: a second one is not
+// silenced by the first.
+TEST(SettingsStore, EachDamagedSettingsFileIsToldOnce)
+{
+    QTemporaryDir dir;
+    const tamsel::testing::named_pipe first(dir.filePath("tamsel.ini"));
+    const tamsel::testing::named_pipe second(dir.filePath("vozerovude.ini"));
+    ini_settings_store store(dir.path());
+    QList<settings_notice> told;
+    store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+    write_setting(store, setting_key::next_tip, QStringLiteral("4"));        // tamsel.ini
+    write_setting(store, setting_key::next_tip, QStringLiteral("5"));
+    write_setting(store, setting_key::studentname, QStringLiteral("BOB"));  // vozerovude.ini
+    write_setting(store, setting_key::savedfont, QStringLiteral("14"));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[0].message.contains(dir.filePath("tamsel.ini.damaged")));
+    EXPECT_TRUE(told[0].log.description.contains(dir.filePath("tamsel.ini")));
+    EXPECT_TRUE(told[1].message.contains(dir.filePath("vozerovude.ini.damaged")));
+    EXPECT_TRUE(told[1].log.description.contains(dir.filePath("vozerovude.ini")));
+}
+
+// A link at a settings file's name is not the program's file, wherever it
+// points: the linked file is neither read nor written; the link is kept
+// aside and a settings file of the program's own is written.
+TEST(SettingsStore, ALinkAtTheSettingsFileIsNotWrittenThrough)
+{
+    QTemporaryDir dir;
+    tamsel::testing::temporary_folder outside;
+    outside.write(QStringLiteral("other.ini"), "[stuff]\r\nstudentname=EVE\r\n");
+    const QString ini = dir.filePath("vozerovude.ini");
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("other.ini")), ini));
+    ini_settings_store store(dir.path());
+    QList<settings_notice> told;
+    store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+    EXPECT_EQ(read_setting(store, setting_key::studentname), QStringLiteral("STUDENT"));
+    write_setting(store, setting_key::studentname, QStringLiteral("BOB"));
+    EXPECT_EQ(outside.read(QStringLiteral("other.ini")), "[stuff]\r\nstudentname=EVE\r\n");
+    EXPECT_FALSE(QFileInfo(ini).isSymLink());
+    EXPECT_TRUE(QFileInfo(ini + QStringLiteral(".damaged")).isSymLink());
+    EXPECT_EQ(read_setting(ini_settings_store(dir.path()), setting_key::studentname), QStringLiteral("BOB"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].log.description.contains(QStringLiteral("symbolic link")));
+}
+
+// On a full disk a save leaves the settings file as it was (not empty), the
+// values are kept for the session, and the user is told.
+TEST(SettingsStore, AFullDiskLeavesTheSettingsFileAsItWas)
+{
+    tamsel::testing::small_disk disk(64);
+    TAMSEL_NEED_SMALL_DISK(disk);
+    {
+        ini_settings_store store(disk.path());
+        write_setting(store, setting_key::studentname, QStringLiteral("BOB"));
+    }
+    QFile file(disk.file(QStringLiteral("vozerovude.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    disk.fill();
+
+    ini_settings_store store(disk.path());
+    QList<settings_notice> told;
+    store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+    write_setting(store, setting_key::savedfont, QStringLiteral("14"));
+    EXPECT_EQ(read_setting(store, setting_key::savedfont), QStringLiteral("14"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].message.contains(QStringLiteral("could not be saved")));
+}
+
+// Two copies saving settings at once: each save reads, changes and writes
+// the file under its lock, so neither undoes the other's values.
+TEST(SettingsStore, TwoCopiesSavingAtOnceKeepEachOthersValues)
+{
+    QTemporaryDir dir;
+    constexpr int kEach = 15;
+    const auto save = [&dir](const QString& prefix) {
+        ini_settings_store store(dir.path());
+        for (int i = 0; i < kEach; ++i)
+            store.set(QStringLiteral("tamsel"), QStringLiteral("stuff"), prefix + QString::number(i),
+                      QString::number(i));
+    };
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        save(QStringLiteral("a"));
+        ::_exit(0);
+    }
+    save(QStringLiteral("b"));
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const ini_settings_store after(dir.path());
+    for (const QString& prefix : {QStringLiteral("a"), QStringLiteral("b")})
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_EQ(after.get(QStringLiteral("tamsel"), QStringLiteral("stuff"), prefix + QString::number(i), {}),
+                      QString::number(i))
+                << (prefix + QString::number(i)).toStdString();
 }
 
 TEST(SettingsStore, ANumberThatIsNotOneReadsAsZero)

@@ -9,6 +9,9 @@
 #include "quiz_test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
 
 using namespace tamsel;
 using namespace tamsel::quest;
@@ -179,6 +182,64 @@ TEST_F(ResultsFile, AFailedWriteIsLoggedAndKeepsTheOldFile)
     ASSERT_TRUE(QDir(folder.path()).mkdir(name));
     write_results_file(log);
     EXPECT_EQ(log.appended().size(), 2);
+}
+
+// On a full disk the old flags file stays whole, the log has a line, and
+// the failure comes back for the window to tell the user.
+TEST_F(ResultsFile, AFullDiskKeepsTheOldFileAndTheFailureComesBack)
+{
+    tamsel::testing::small_disk disk(64);
+    TAMSEL_NEED_SMALL_DISK(disk);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(disk.path()));
+    quiz_run.result_flags[3] = QStringLiteral("1");
+    const step_result first = write_results_file(log);
+    QFile file(disk.file(name));
+    const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    disk.fill();
+    quiz_run.result_flags[4] = QStringLiteral("1");
+    const step_result failed = write_results_file(log);
+    QDir::setCurrent(previous);
+
+    EXPECT_FALSE(first.has_value());
+    ASSERT_EQ(before.count("\r\n"), 2000);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->number, static_cast<int>(error_code::file_not_written));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    ASSERT_EQ(log.appended().size(), 1);
+    EXPECT_TRUE(log.appended()[0].contains(QStringLiteral("write_results_file()")));
+    EXPECT_TRUE(results_not_saved_message(name).contains(name));
+}
+
+// A link or a named pipe at the flags file's name is not ours: the linked
+// file stays as it is, nothing waits on the pipe, the thing is kept aside
+// (logged) and a flags file of our own is written.
+TEST_F(ResultsFile, ALinkOrPipeAtItsNameIsKeptAsideAndAFileOfOurOwnWritten)
+{
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "named pipe" : "link");
+        tamsel::testing::temporary_folder outside;
+        outside.write(QStringLiteral("theirs"), "not a flags file\n");
+        QFile::remove(folder.file(name));
+        QFile::remove(folder.file(name + QStringLiteral(".damaged")));
+        std::optional<tamsel::testing::named_pipe> fifo;
+        if (pipe)
+            fifo.emplace(folder.file(name));
+        else
+            ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("theirs")), folder.file(name)));
+        const qsizetype lines_before = log.appended().size();
+        EXPECT_FALSE(write_results_file(log).has_value());
+        if (fifo) {
+            EXPECT_FALSE(fifo->blocked_a_reader());
+        }
+        EXPECT_EQ(outside.read(QStringLiteral("theirs")), "not a flags file\n");
+        EXPECT_FALSE(QFileInfo(folder.file(name)).isSymLink());
+        EXPECT_EQ(folder.read(name).count("\r\n"), 2000);
+        ASSERT_EQ(log.appended().size(), lines_before + 1);
+        EXPECT_TRUE(log.appended().last().contains(name + QStringLiteral(".damaged")));
+    }
 }
 
 }  // namespace

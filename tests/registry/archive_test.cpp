@@ -318,6 +318,33 @@ TEST_F(Archives, EntriesOutsideTheTargetAreNeverWritten)
     EXPECT_EQ(errors.size(), 1);  // a result other than ok is shown
 }
 
+// A subfolder of the target that is a link (made by the user or another
+// program) leads outside: an entry below it is refused as ".." is, and
+// nothing is written where the link points, neither a file nor a folder.
+TEST_F(Archives, EntriesThroughALinkedSubfolderAreNeverWritten)
+{
+    const QString zip = path(QStringLiteral("through.zip"));
+    write_zip(zip, {{"sub/x.txt", "x"}, {"sub/deeper/y.txt", "y"}, {"own/z.txt", "z"}});
+    const QString target = path(QStringLiteral("target"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("elsewhere"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere")), target + QStringLiteral("/sub")));
+    for (const int16 folders : {int16{1}, int16{0}}) {
+        SCOPED_TRACE(folders ? "with folders" : "names only");
+        errors.clear();
+        const std::int32_t result = unzip(zip, target, 0, 1, 0, folders);
+        EXPECT_TRUE(QDir(path(QStringLiteral("elsewhere"))).isEmpty());
+        if (folders) {
+            EXPECT_EQ(result, archive_result::skipped_entries);
+            EXPECT_EQ(read(QStringLiteral("target/own/z.txt")), QByteArray("z"));
+        } else {
+            EXPECT_EQ(result, archive_result::ok);  // every entry lands in the target itself
+            EXPECT_EQ(read(QStringLiteral("target/x.txt")), QByteArray("x"));
+        }
+        EXPECT_TRUE(QFileInfo(target + QStringLiteral("/sub")).isSymLink());
+    }
+}
+
 // An archive that expands past what one unpack may write (a few kilobytes
 // of zeros that make megabytes) stops with its own error, and everything the
 // unpack wrote is removed: the target is as it was, a replaced file back.

@@ -133,6 +133,43 @@ TEST_F(RegistryStore, AChangeThatCannotBeWrittenIsTakenBack)
     EXPECT_FALSE(store.key_exists(kUser, QStringLiteral("A")));
 }
 
+// A full disk: the change is taken back and the store file stays whole as
+// it was (never an empty file in its place).
+TEST_F(RegistryStore, AFullDiskLeavesTheStoreFileAsItWas)
+{
+    tamsel::testing::small_disk disk(64);
+    TAMSEL_NEED_SMALL_DISK(disk);
+    const QString on_disk = disk.file(QStringLiteral("keystore.json"));
+    registry_store store(on_disk);
+    ASSERT_EQ(store.create_key(kUser, QStringLiteral("Software\\Tamsel")), registry_status::success);
+    const QByteArray before = read_file(on_disk);
+    ASSERT_FALSE(before.isEmpty());
+    disk.fill();
+    EXPECT_EQ(store.create_key(kUser, QStringLiteral("Software\\Other")), registry_status::write_fault);
+    EXPECT_FALSE(store.write_error().isEmpty());
+    EXPECT_FALSE(store.key_exists(kUser, QStringLiteral("Software\\Other")));
+    EXPECT_EQ(read_file(on_disk), before);
+}
+
+// A link at the store's name is never written through: the linked file
+// stays as it was, and the store writes a file of its own.
+TEST_F(RegistryStore, ALinkAtTheStoresNameIsNotWrittenThrough)
+{
+    // The linked file is a sound store of another place: it is not damaged,
+    // and a write through the link would replace it.
+    tamsel::testing::temporary_folder outside;
+    const QString theirs = outside.file(QStringLiteral("keystore.json"));
+    ASSERT_EQ(registry_store(theirs).create_key(kUser, QStringLiteral("B")), registry_status::success);
+    const QByteArray before = read_file(theirs);
+    ASSERT_TRUE(QFile::link(theirs, file()));
+    registry_store store(file());
+    EXPECT_EQ(store.create_key(kUser, QStringLiteral("A")), registry_status::success);
+    EXPECT_EQ(read_file(theirs), before);
+    EXPECT_FALSE(QFileInfo(file()).isSymLink());
+    EXPECT_TRUE(registry_store(file()).key_exists(kUser, QStringLiteral("A")));
+    EXPECT_FALSE(registry_store(theirs).key_exists(kUser, QStringLiteral("A")));
+}
+
 struct damaged_case {
     const char* name;
     QByteArray contents;

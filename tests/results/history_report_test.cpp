@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tamsel;
 using namespace tamsel::finalscore;
@@ -320,6 +322,100 @@ TEST_F(HistoryReport, TheMailSummaryReadsA30000RunReportOnce)
             EXPECT_EQ(mail.summary.count(QStringLiteral("Quiz B - Results:")), kRuns - kRuns / 3);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two copies of the program end a run at the same time on a large report:
+// each adds its entries under the report's lock, and none is lost.
+TEST_F(HistoryReport, TwoCopiesSavingAtOnceKeepEveryEntry)
+{
+    constexpr int kOld = 20'000;
+    constexpr int kEach = 6;
+    const QByteArray old_entry = history_entry(run_of(1, 1, 2, QDateTime(QDate(2026, 1, 1), QTime(9, 0)))).toUtf8();
+    QByteArray text = header.toUtf8() + "\r\n";
+    for (int i = 0; i < kOld; ++i)
+        text += old_entry + "\r\n";
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    const auto add = [this](int choice) {
+        for (int i = 0; i < kEach; ++i)
+            if (add_history_entry(report, QStringLiteral("temp.hist"), header,
+                                  history_entry(run_of(choice, i, kEach, QDateTime::currentDateTime())))
+                    .error)
+                return false;
+        return true;
+    };
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0)
+        ::_exit(add(2) ? 0 : 1);
+    const bool mine = add(3);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's saves failed";
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    EXPECT_EQ(after.count("\r\n"), 1 + kOld + 2 * kEach);
+    EXPECT_EQ(after.count("Quiz B - Results"), kEach);
+    EXPECT_EQ(after.count("Quiz C - Results"), kEach);
+}
+
+// A full disk: the report stays as it was, byte for byte, and the save
+// comes back failed (the window then tells the user).
+TEST_F(HistoryReport, AFullDiskLeavesTheReportAsItWas)
+{
+    tamsel::testing::small_disk disk(256);
+    TAMSEL_NEED_SMALL_DISK(disk);
+    const QString on_disk = disk.file(report);
+    const QString work_copy = disk.file(QStringLiteral("temp.hist"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_FALSE(add_history_entry(on_disk, work_copy, header, history_entry(run_of(1, i, 3, QDateTime::currentDateTime())))
+                         .error);
+    QFile file(on_disk);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    disk.fill();
+
+    const history_saved saved =
+        add_history_entry(on_disk, work_copy, header, history_entry(run_of(2, 1, 3, QDateTime::currentDateTime())));
+    ASSERT_TRUE(saved.error.has_value());
+    EXPECT_EQ(saved.error->number, static_cast<int>(error_code::file_not_written));
+    EXPECT_TRUE(saved.error->description.contains(on_disk));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+// A link at the report's name is not our report, wherever it points: the
+// linked file is neither extended nor replaced; the link is kept aside and
+// a report of our own is started.
+TEST_F(HistoryReport, ALinkAtTheReportsNameIsKeptAsideNotWrittenThrough)
+{
+    tamsel::testing::temporary_folder outside;
+    const QByteArray theirs = header.toUtf8() + "\r\n<p>someone else's entry\r\n";
+    outside.write(QStringLiteral("report.htm"), theirs);
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("report.htm")), report));
+    const history_saved saved =
+        add_history_entry(report, QStringLiteral("temp.hist"), header, history_entry(run_of(1, 1, 2, QDateTime::currentDateTime())));
+    ASSERT_FALSE(saved.error.has_value()) << saved.error->description.toStdString();
+    EXPECT_EQ(outside.read(QStringLiteral("report.htm")), theirs);
+    EXPECT_FALSE(QFileInfo(report).isSymLink());
+    EXPECT_EQ(saved.kept, report + QStringLiteral(".damaged"));
+    EXPECT_TRUE(QFileInfo(report + QStringLiteral(".damaged")).isSymLink());
+    EXPECT_FALSE(saved.notice.isEmpty());
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray ours = file.readAll();
+    EXPECT_EQ(ours.count("\r\n"), 2);
+    EXPECT_FALSE(ours.contains("someone else"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "startup/startup_core.h"
 #include "support/test_support.h"
 
+#include <QFileInfo>
+
 using namespace tamsel;
 
 namespace {
@@ -140,6 +142,24 @@ TEST_F(StartupCore, WriteProbe)
     work.write("not_a_folder", "x");
     EXPECT_EQ(startup::write_probe(work.file("not_a_folder"), log), startup::probe_result::failed);
     EXPECT_EQ(log.appended().size(), 1);
+}
+
+
+// A dangling link at the probe's name is not written through: its target is
+// never made; the link is kept aside (logged) and the probe is our own file.
+TEST_F(StartupCore, WriteProbeKeepsADanglingLinkAsideAndNeverMakesItsTarget)
+{
+    tamsel::testing::work_folder work;
+    tamsel::testing::temporary_folder outside;
+    ASSERT_TRUE(QFile::link(outside.file("made-by-us"), work.file("file.wrt")));
+    error_log log;
+    EXPECT_EQ(startup::write_probe(work.path(), log), startup::probe_result::created);
+    EXPECT_FALSE(QFileInfo::exists(outside.file("made-by-us")));
+    EXPECT_FALSE(QFileInfo(work.file("file.wrt")).isSymLink());
+    EXPECT_EQ(work.read("file.wrt"), "TEST\n");
+    EXPECT_TRUE(QFileInfo(work.file("file.wrt.damaged")).isSymLink());
+    ASSERT_EQ(log.appended().size(), 1);
+    EXPECT_TRUE(log.appended()[0].contains(QStringLiteral("symbolic link")));
 }
 
 }  // namespace

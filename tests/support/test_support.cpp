@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,17 +64,37 @@ named_pipe::named_pipe(const QString& path) : path_(QFile::encodeName(path))
     watcher_ = std::thread([this] {
         using namespace std::chrono_literals;
         const auto patience = std::chrono::steady_clock::now() + 3s;
+        int reader = -1;
+        auto still_a_pipe = [](int fd) {
+            struct stat st;
+            return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+        };
         std::unique_lock lock(mutex_);
         while (!wake_.wait_for(lock, 100ms, [this] { return stop_; })) {
             if (std::chrono::steady_clock::now() < patience)
                 continue;
-            // Succeeds only while a reader has the pipe open (or waits to).
-            const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                blocked_ = true;
-                ::close(fd);
+            if (reader < 0) {
+                // Succeeds only while a reader has the pipe open (or waits to).
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    if (still_a_pipe(fd))
+                        blocked_ = true;
+                    ::close(fd);
+                }
+                // Lets a writer that waits go on, and keeps the pipe open so
+                // that its writes do not end the process.
+                reader = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                if (reader >= 0 && !still_a_pipe(reader)) {
+                    ::close(reader);
+                    reader = -1;
+                }
             }
+            char drained[4096];
+            while (reader >= 0 && ::read(reader, drained, sizeof drained) > 0)
+                blocked_ = true;
         }
+        if (reader >= 0)
+            ::close(reader);
     });
 }
 
@@ -86,6 +107,37 @@ named_pipe::~named_pipe()
     wake_.notify_all();
     if (watcher_.joinable())
         watcher_.join();
+}
+
+small_disk::small_disk(int kib)
+{
+    const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
+    mounted_ = dir_.isValid()
+               && ::mount("tamsel-test", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData())
+                      == 0;
+}
+
+small_disk::~small_disk()
+{
+    if (mounted_)
+        ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+}
+
+void small_disk::fill() const
+{
+    const int fd = ::open(QFile::encodeName(file(QStringLiteral("filler"))).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot make the filler file";
+        return;
+    }
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) {
+    }
+    // The last partial block too.
+    while (::write(fd, "x", 1) > 0) {
+    }
+    ::close(fd);
 }
 
 std::vector<std::string> compiled_bank_names(const std::function<bool(const banks::bank_module&)>& keep)

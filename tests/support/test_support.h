@@ -59,6 +59,8 @@ private:
 // leave). A reader that would wait on it for ever is let go after a few
 // seconds (the pipe is opened for writing and closed at once, which ends the
 // wait), and blocked_a_reader() says so: the test fails instead of hanging.
+// A writer is let go the same way (the pipe is opened for reading and
+// drained); what it wrote into the pipe also counts as blocked.
 class named_pipe {
 public:
     explicit named_pipe(const QString& path);
@@ -77,6 +79,31 @@ private:
     bool stop_ = false;
     std::thread watcher_;
 };
+
+// A small file system of its own (tmpfs of `kib` KiB) at a temporary
+// folder, to fill up as a full disk. Mounting needs root, as CI runs the
+// tests; where it fails, mounted() is false and the test skips.
+class small_disk {
+public:
+    explicit small_disk(int kib);
+    ~small_disk();
+    small_disk(const small_disk&) = delete;
+    small_disk& operator=(const small_disk&) = delete;
+    bool mounted() const { return mounted_; }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    // Fills every block left with one file ("filler").
+    void fill() const;
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+// Skips the test when the small disk could not be mounted.
+#define TAMSEL_NEED_SMALL_DISK(disk)                                                                          \
+    if (!(disk).mounted())                                                                                     \
+    GTEST_SKIP() << "a tmpfs cannot be mounted here (the test needs root): no full disk to write to"
 
 // The module names of the compiled banks for which `keep` holds (every one
 // when it is empty), as parameters of a test over the compiled banks.

@@ -8,9 +8,12 @@
 
 #include "chooser/history_report.h"
 #include "platform/text_files.h"
+#include "quiz/results_file.h"
 #include "startup/startup_core.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 
@@ -60,7 +63,7 @@ protected:
 
 // Nothing can be created in the work folder (it was removed while it is the
 // current directory): the start says so, the run goes on to its results, and
-// the history that cannot be saved is reported.
+// the flags and the history that cannot be saved are reported.
 TEST_F(Faults, AWorkFolderThatTakesNoFileIsReportedAndTheRunGoesOn)
 {
     ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("gone")));
@@ -69,6 +72,7 @@ TEST_F(Faults, AWorkFolderThatTakesNoFileIsReportedAndTheRunGoesOn)
 
     ASSERT_NO_FATAL_FAILURE(later_run(quiz_b(), [](e2e::program_road& r) {
         r.prompts.then_answer(ui::answer::ok, QString::fromUtf16(startup::kPermissionMessage))
+            .then_answer(ui::answer::ok, quest::results_not_saved_message(kResults))
             .then_answer(ui::answer::ok, finalscore::history_not_saved_message(kHistory));
     }));
     EXPECT_EQ(road->prompts.prompts()[0].title, QString::fromUtf16(startup::kPermissionTitle));
@@ -78,7 +82,7 @@ TEST_F(Faults, AWorkFolderThatTakesNoFileIsReportedAndTheRunGoesOn)
 
 // The work files are folders (holding the user's own files): they stay as
 // they are; the results flags file and the history report that cannot be
-// written are logged, the history also shown.
+// written are logged and told, each once.
 TEST_F(Faults, WorkFilesThatAreFoldersStayAndTheFailuresAreSaid)
 {
     for (const QString& name : {kResults, kHistory, QStringLiteral("temp.hist")}) {
@@ -86,7 +90,8 @@ TEST_F(Faults, WorkFilesThatAreFoldersStayAndTheFailuresAreSaid)
         work.write(name + QStringLiteral("/keep.txt"), "the user's own file");
     }
     ASSERT_NO_FATAL_FAILURE(later_run(quiz_b(), [](e2e::program_road& r) {
-        r.prompts.then_answer(ui::answer::ok, finalscore::history_not_saved_message(kHistory));
+        r.prompts.then_answer(ui::answer::ok, quest::results_not_saved_message(kResults))
+            .then_answer(ui::answer::ok, finalscore::history_not_saved_message(kHistory));
     }));
     for (const QString& name : {kResults, kHistory, QStringLiteral("temp.hist")}) {
         EXPECT_TRUE(QFileInfo(work.file(name)).isDir()) << name.toStdString();
@@ -97,6 +102,61 @@ TEST_F(Faults, WorkFilesThatAreFoldersStayAndTheFailuresAreSaid)
         << log.join(u'\n').toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("save_history()")).filter(kHistory).size(), 1)
         << log.join(u'\n').toStdString();
+}
+
+// Named pipes at the logs' names (error.log written from the welcome
+// window's load, testing.log at the end of a quiz) would block the program
+// for ever: they are kept aside, never opened to wait, the logs start anew
+// and the run ends with its history entry written.
+TEST_F(Faults, NamedPipesAtTheLogsNamesBlockNothing)
+{
+    const tamsel::testing::named_pipe error_pipe(work.file(QStringLiteral("error.log")));
+    const tamsel::testing::named_pipe testing_pipe(work.file(QStringLiteral("testing.log")));
+    ASSERT_NO_FATAL_FAILURE(later_run(quiz_b()));
+    EXPECT_FALSE(error_pipe.blocked_a_reader());
+    EXPECT_FALSE(testing_pipe.blocked_a_reader());
+    EXPECT_EQ(lines_of(kHistory).size(), 2);
+    EXPECT_EQ(lines_of(kResults).size(), 2000);
+    for (const char* name : {"error.log", "testing.log"}) {
+        SCOPED_TRACE(name);
+        const QString log_name = QString::fromUtf8(name);
+        EXPECT_TRUE(QFileInfo(work.file(log_name)).isFile());
+        EXPECT_TRUE(QFileInfo::exists(work.file(log_name + QStringLiteral(".damaged"))));
+        EXPECT_EQ(unexpected_log_lines().filter(log_name + QStringLiteral(".damaged")).size(), 1)
+            << unexpected_log_lines().join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(lines_of(QStringLiteral("testing.log")).contains(QStringLiteral("Category Information")));
+}
+
+// testing.log and the history report made links to files outside the work
+// folder: neither linked file changes; the links are kept aside (the report
+// told once) and the run ends with files of its own.
+TEST_F(Faults, LinkedLogAndHistoryAreNotWrittenThrough)
+{
+    tamsel::testing::temporary_folder outside;
+    const QByteArray passwd = "root:x:0:0:root:/root:/bin/bash\n";
+    const QByteArray report = finalscore::history_header(QStringLiteral("PAT"), QStringLiteral("someone's test")).toUtf8()
+                              + "\r\n<p>someone else's entry\r\n";
+    outside.write(QStringLiteral("passwd"), passwd);
+    outside.write(QStringLiteral("report.htm"), report);
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("passwd")), work.file(QStringLiteral("testing.log"))));
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("report.htm")), work.file(kHistory)));
+    const QString kept = kHistory + QStringLiteral(".damaged");
+    ASSERT_NO_FATAL_FAILURE(later_run(quiz_b(), [&kept](e2e::program_road& r) {
+        r.prompts.then_answer(ui::answer::ok, text_files::kept_aside_message(kHistory, kept));
+    }));
+    EXPECT_EQ(outside.read(QStringLiteral("passwd")), passwd);
+    EXPECT_EQ(outside.read(QStringLiteral("report.htm")), report);
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("passwd"), QStringLiteral("report.htm")}));
+    for (const QString& name : {QStringLiteral("testing.log"), kHistory}) {
+        EXPECT_FALSE(QFileInfo(work.file(name)).isSymLink()) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(work.file(name + QStringLiteral(".damaged"))).isSymLink()) << name.toStdString();
+    }
+    EXPECT_EQ(lines_of(kHistory).size(), 2);
+    EXPECT_FALSE(work.read(kHistory).contains("someone else"));
+    EXPECT_TRUE(lines_of(QStringLiteral("testing.log")).contains(QStringLiteral("Category Information")));
+    EXPECT_EQ(lines_of(kResults).size(), 2000);
 }
 
 // A damaged results flags file is read as far as it goes, kept aside under

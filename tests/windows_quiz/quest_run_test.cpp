@@ -5,6 +5,8 @@
 
 #include "quest_window_fixture.h"
 #include "quiz/answer_page.h"
+#include "quiz/file_output.h"
+#include "quiz/results_file.h"
 #include "windows_startup/window_fixture.h"
 
 #include <QFile>
@@ -225,6 +227,26 @@ TEST_F(quest_run_test, EndAndGradeInsideTheAnswerWaitEndsTheRunOnce)
     const QStringList results = lines_of(folder.read(kResultsFile));
     ASSERT_EQ(results.size(), 2000);
     EXPECT_EQ(results[0], u" 1, 1");
+}
+
+// The run's flags that cannot be saved (here a write that breaks off, as on
+// a full disk): the old file stays, the user is told once, and the run goes
+// on to its results.
+TEST_F(quest_run_test, FlagsThatCannotBeSavedAreToldOnceAndTheRunGoesOn)
+{
+    folder.write(kResultsFile, "old flags\r\n");
+    quiz_files::set_write_fault([](const QString& path) { return path.endsWith(u".results"); });
+    prompts.then_answer(ui::answer::ok, quest::results_not_saved_message(kResultsFile));
+    quiz_ui::quest* window = start_run({1, 2, 3});
+    ASSERT_TRUE(window);
+    question()->menu_quittest->trigger();
+    const bool reached = wait_until([&] { return shown(QStringLiteral("finalscore")); });
+    quiz_files::set_write_fault({});
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_EQ(prompts.prompts().size(), 1);
+    EXPECT_EQ(results_loads, 1);
+    EXPECT_EQ(folder.read(kResultsFile), "old flags\r\n");
 }
 
 TEST_F(quest_run_test, TimerShowsTheTimeLeftThenExpiresWithoutWritingTheResults)

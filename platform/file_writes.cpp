@@ -1,0 +1,378 @@
+#include "platform/file_writes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tamsel::file_writes {
+
+namespace {
+
+constexpr qsizetype kBufferSize = 64 * 1024;
+std::atomic<int> lock_timeout_ms{5000};
+
+std::function<bool(const QString&)>& write_fault()
+{
+    static std::function<bool(const QString&)> fault;
+    return fault;
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString system_error(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+step_error not_written(const QString& path, const QString& reason)
+{
+    return step_error::of(error_code::file_not_written, shown(path) + QStringLiteral(": ") + reason);
+}
+
+// Writes all of bytes, going on after a short write or a signal.
+bool write_all(int fd, const char* data, qsizetype size, int& error)
+{
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, static_cast<size_t>(size));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (done == 0) {
+            error = ENOSPC;
+            return false;
+        }
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+mode_t mode_for_new_file(const QByteArray& native)
+{
+    struct stat st;
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    return 0;  // a new file: what open's mode and the umask give
+}
+
+}  // namespace
+
+name_holds what_is_at(const QString& path, QString* what)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return name_holds::nothing;
+    if (S_ISREG(st.st_mode))
+        return name_holds::own_file;
+    if (S_ISDIR(st.st_mode)) {
+        if (what)
+            *what = QStringLiteral("is a folder");
+        return name_holds::folder;
+    }
+    if (what)
+        *what = S_ISLNK(st.st_mode)    ? QStringLiteral("is a symbolic link")
+                : S_ISFIFO(st.st_mode) ? QStringLiteral("is a named pipe")
+                                       : QStringLiteral("is not a regular file");
+    return name_holds::not_ours;
+}
+
+std::optional<text_files::set_aside> clear_name(const QString& path)
+{
+    QString what;
+    if (what_is_at(path, &what) != name_holds::not_ours)
+        return std::nullopt;
+    return text_files::keep_damaged_file(path, what);
+}
+
+// ---------------------------------------------------------------- whole_file
+
+whole_file::whole_file(QString path) : path_(std::move(path)) {}
+
+whole_file::~whole_file()
+{
+    cancel();
+}
+
+bool whole_file::fail(const QString& reason)
+{
+    if (!failed_) {
+        failed_ = true;
+        reason_ = reason;
+    }
+    cancel();
+    return false;
+}
+
+bool whole_file::open()
+{
+    cancel();
+    failed_ = false;
+    reason_.clear();
+    buffer_.clear();
+    written_ = 0;
+    aside_ = clear_name(path_);
+    QString what;
+    switch (what_is_at(path_, &what)) {
+    case name_holds::folder: return fail(what);
+    case name_holds::not_ours: return fail(what + QStringLiteral(" that could not be moved aside"));
+    default: break;
+    }
+    const mode_t mode = mode_for_new_file(QFile::encodeName(path_));
+    // An unnamed file in the target's folder: a program that dies before the
+    // commit leaves nothing behind. Where the file system has none, a named
+    // one beside the target.
+    const QString folder = QFileInfo(path_).path();
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return fail(system_error(errno));
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_ && !make_named_file(temp_, fd_))
+        return fail(temp_.isEmpty() ? system_error(errno) : QStringLiteral("no free name for the new file"));
+    if (mode != 0)
+        ::fchmod(fd_, mode);
+    faulty_ = write_fault() && write_fault()(path_);
+    return true;
+}
+
+bool whole_file::drain()
+{
+    if (buffer_.isEmpty())
+        return true;
+    qsizetype size = buffer_.size();
+    if (faulty_)
+        size /= 2;  // the whole file is held back until commit: half of it
+    int error = 0;
+    if (!write_all(fd_, buffer_.constData(), size, error))
+        return fail(system_error(error));
+    written_ += size;
+    buffer_.clear();
+    if (faulty_)
+        return fail(QStringLiteral("the write broke off"));
+    return true;
+}
+
+bool whole_file::make_named_file(QString& name, int& fd) const
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path_ + QStringLiteral(".new-")
+               + QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(6, u'0');
+        fd = ::open(QFile::encodeName(name).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0)
+            return true;
+        if (errno != EEXIST) {
+            name.clear();
+            return false;
+        }
+    }
+    return false;
+}
+
+// Gives the unnamed file a name beside the target, for the rename.
+bool whole_file::name_unnamed_file()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = path_ + QStringLiteral(".new-")
+                + QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(6, u'0');
+        const QByteArray name = QFile::encodeName(temp_);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0
+            || ::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        const int error = errno;
+        temp_.clear();
+        if (error != EEXIST)
+            return fail(system_error(error));
+    }
+    return fail(QStringLiteral("no free name for the new file"));
+}
+
+bool whole_file::write(QByteArrayView bytes)
+{
+    if (failed_ || fd_ < 0)
+        return fail(QStringLiteral("the file is not open"));
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBufferSize && !faulty_)
+        return drain();
+    return true;
+}
+
+bool whole_file::commit()
+{
+    if (failed_ || fd_ < 0)
+        return fail(reason_.isEmpty() ? QStringLiteral("the file is not open") : reason_);
+    if (!drain())
+        return false;
+    if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+        return fail(system_error(errno));
+    if (unnamed_ && !name_unnamed_file())
+        return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        return fail(system_error(errno));
+    }
+    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
+        return fail(system_error(errno));
+    temp_.clear();
+    return true;
+}
+
+void whole_file::cancel()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.isEmpty()) {
+        ::unlink(QFile::encodeName(temp_).constData());
+        temp_.clear();
+    }
+    buffer_.clear();
+}
+
+QString whole_file::problem() const
+{
+    return failed_ ? shown(path_) + QStringLiteral(": ") + reason_ : QString();
+}
+
+outcome whole_file::result() const
+{
+    outcome o;
+    if (failed_)
+        o.error = not_written(path_, reason_);
+    o.aside = aside_;
+    return o;
+}
+
+outcome write_whole(const QString& path, QByteArrayView contents)
+{
+    whole_file file(path);
+    if (file.open() && file.write(contents))
+        file.commit();
+    return file.result();
+}
+
+// ---------------------------------------------------------------- append
+
+outcome append(const QString& path, QByteArrayView bytes)
+{
+    outcome o;
+    const QByteArray native = QFile::encodeName(path);
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        if (auto moved = clear_name(path))
+            o.aside = moved;
+        QString what;
+        const name_holds holds = what_is_at(path, &what);
+        if (holds == name_holds::folder || holds == name_holds::not_ours) {
+            o.error = not_written(path, what);
+            return o;
+        }
+        fd = ::open(native.constData(), holds == name_holds::nothing ? kFlags | O_CREAT | O_EXCL : kFlags, 0666);
+        if (fd < 0 && errno != EEXIST && errno != ENOENT && errno != ELOOP && errno != ENXIO) {
+            o.error = not_written(path, system_error(errno));
+            return o;
+        }
+        if (fd >= 0) {
+            struct stat st;
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+    }
+    if (fd < 0) {
+        o.error = not_written(path, QStringLiteral("the name keeps changing"));
+        return o;
+    }
+    qsizetype size = bytes.size();
+    const bool faulty = write_fault() && write_fault()(path);
+    if (faulty)
+        size /= 2;
+    int error = 0;
+    const bool whole = write_all(fd, bytes.data(), size, error);
+    ::close(fd);
+    if (!whole)
+        o.error = not_written(path, system_error(error));
+    else if (faulty)
+        o.error = not_written(path, QStringLiteral("the write broke off"));
+    return o;
+}
+
+void set_write_fault(std::function<bool(const QString& path)> fault)
+{
+    write_fault() = std::move(fault);
+}
+
+// ---------------------------------------------------------------- file_lock
+
+// The lock is taken on the file's folder (flock), not on a lock file: it
+// leaves nothing behind when a copy of the program dies holding it, and no
+// stale lock has to be guessed at. Only the read-change-write of one file
+// is done under it, so one lock for the folder costs nothing.
+file_lock::file_lock(const QString& path) : path_(path)
+{
+    const QString folder = QFileInfo(path).path();
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        // No folder to share: the write says what is wrong with it.
+        locked_ = true;
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(lock_timeout_ms.load());
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            locked_ = true;
+            return;
+        }
+        error_ = errno;
+        if (error_ != EWOULDBLOCK && error_ != EINTR) {
+            // A file system without locks: nothing to wait for.
+            locked_ = error_ == ENOLCK || error_ == EOPNOTSUPP || error_ == EINVAL;
+            return;
+        }
+        if (clock::now() >= until)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+file_lock::~file_lock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);  // ends the lock
+}
+
+step_error file_lock::problem() const
+{
+    const QString why = error_ == EWOULDBLOCK || error_ == EINTR
+                            ? QStringLiteral("another copy of the program kept it locked for too long")
+                            : QStringLiteral("it could not be locked (%1)").arg(system_error(error_));
+    return not_written(path_, why);
+}
+
+void file_lock::set_timeout(int milliseconds)
+{
+    lock_timeout_ms.store(milliseconds);
+}
+
+}  // namespace tamsel::file_writes

@@ -1,0 +1,136 @@
+#pragma once
+// Writing the files the program keeps (results flags, category-quiz file,
+// history report, settings, key store, logs, hand-over files) so that no
+// data is lost and nothing that is not the program's own is touched.
+//
+// - A file is replaced whole: its bytes go to a new file beside it, every
+//   write is checked, the new file is synced and closed (a full disk or a
+//   failing device shows there at the latest), and only then is it renamed
+//   over the old one. On any failure the new file is removed and the old
+//   one stays as it was.
+// - Nothing is opened through a symbolic link, and nothing waits on a named
+//   pipe: what lies at the name and is not a regular file (a link, even one
+//   to a file; a pipe, a device, a socket) is not the program's file. It is
+//   kept aside as "<name>.damaged" (as text_files::keep_aside names it) and a
+//   file of the program's own is written in its place. A folder at the name
+//   is left alone and the write fails.
+// - Files that two copies of the program may change at once are changed
+//   under a file_lock; a lock that does not come within its time-out fails
+//   the save like any other write failure, and never freezes the program.
+
+#include "platform/error_log.h"
+#include "platform/text_files.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace tamsel::file_writes {
+
+enum class name_holds {
+    nothing,
+    own_file,  // a regular file (not a link)
+    folder,
+    not_ours,  // a symbolic link (dangling or not), a named pipe, a device, a socket
+};
+
+// What lies at the name itself (links are not followed). what, when given,
+// receives a short text for the log ("is a symbolic link", ...).
+name_holds what_is_at(const QString& path, QString* what = nullptr);
+
+// Moves what is not ours at path aside (text_files::keep_damaged_file).
+// nullopt when nothing had to move (nothing there, a file of ours, a folder).
+std::optional<text_files::set_aside> clear_name(const QString& path);
+
+// The result of a write. error is nullopt when the file holds every byte;
+// otherwise it is a file_not_written error naming the path and the reason,
+// and the old file is as it was. aside tells of a thing not ours that was
+// moved away from the name first (also when the write failed afterwards).
+struct outcome {
+    step_result error;
+    std::optional<text_files::set_aside> aside;
+    bool ok() const { return !error; }
+};
+
+// A file written whole and put in place at commit, in the way of QSaveFile,
+// with what QSaveFile leaves out: writes are checked as they happen, and the
+// data is flushed and synced before the old file is replaced.
+class whole_file {
+public:
+    explicit whole_file(QString path);
+    ~whole_file();  // cancels what was not committed
+    whole_file(const whole_file&) = delete;
+    whole_file& operator=(const whole_file&) = delete;
+
+    // Clears the name (see clear_name) and opens the new file beside it.
+    bool open();
+    // Buffers the bytes; a failure of the file shows here or at commit.
+    bool write(QByteArrayView bytes);
+    // Puts every byte into the file, syncs and closes it, and renames it
+    // over the old one. false: nothing was replaced.
+    bool commit();
+    void cancel();
+
+    const QString& path() const { return path_; }
+    // The reason of the first failure, for the log ("<path>: <reason>").
+    QString problem() const;
+    outcome result() const;
+    const std::optional<text_files::set_aside>& aside() const { return aside_; }
+
+private:
+    bool fail(const QString& reason);
+    bool drain();
+    bool make_named_file(QString& name, int& fd) const;
+    bool name_unnamed_file();
+
+    QString path_;
+    QString temp_;
+    QByteArray buffer_;
+    QString reason_;
+    std::optional<text_files::set_aside> aside_;
+    qint64 written_ = 0;
+    int fd_ = -1;
+    bool failed_ = false;
+    bool faulty_ = false;
+    bool unnamed_ = false;  // opened with O_TMPFILE: named only at commit
+};
+
+// whole_file in one call.
+outcome write_whole(const QString& path, QByteArrayView contents);
+
+// Adds bytes at the end of a log-like file (created when absent). Each write
+// is checked; a thing not ours at the name is kept aside first.
+outcome append(const QString& path, QByteArrayView bytes);
+
+// Test seam: when the hook returns true for a path, its write breaks off
+// half-way, as a full disk would. An empty function clears it.
+void set_write_fault(std::function<bool(const QString& path)> fault);
+
+// A lock for a file that other copies of the program honour, held while
+// the object lives. It is an advisory lock (flock) on the file's folder:
+// nothing is left behind by a copy that dies holding it. Waits at most the
+// time-out, never for ever; problem() then says why, as a failed save.
+class file_lock {
+public:
+    explicit file_lock(const QString& path);
+    ~file_lock();
+    file_lock(const file_lock&) = delete;
+    file_lock& operator=(const file_lock&) = delete;
+
+    bool locked() const { return locked_; }
+    // Why the lock did not come, as a save failure's error.
+    step_error problem() const;
+
+    // The wait for a lock, for all locks from now on (5 s unless set).
+    static void set_timeout(int milliseconds);
+
+private:
+    QString path_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool locked_ = false;
+};
+
+}  // namespace tamsel::file_writes

@@ -1,0 +1,190 @@
+#include "platform/file_writes.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tamsel;
+using tamsel::testing::named_pipe;
+using tamsel::testing::small_disk;
+using tamsel::testing::temporary_folder;
+
+namespace {
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+bool is_link(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// On a full disk neither a whole write nor an append loses the old file or
+// leaves half a file behind; the error names the file. Writes of under 16
+// KiB matter most: a buffered writer holds them until its last flush.
+TEST(FileWrites, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+    small_disk disk(64);
+    TAMSEL_NEED_SMALL_DISK(disk);
+    const QString path = disk.file(QStringLiteral("history.htm"));
+    const QByteArray old = "<html>old report</html>\r\n";
+    ASSERT_TRUE(file_writes::write_whole(path, old).ok());
+    disk.fill();
+
+    for (const qsizetype size : {qsizetype{100}, qsizetype{10'000}, qsizetype{200'000}}) {
+        SCOPED_TRACE(size);
+        const file_writes::outcome whole = file_writes::write_whole(path, QByteArray(size, 'n'));
+        ASSERT_FALSE(whole.ok());
+        EXPECT_EQ(whole.error->number, static_cast<int>(error_code::file_not_written));
+        EXPECT_TRUE(whole.error->description.contains(path)) << whole.error->description.toStdString();
+        EXPECT_EQ(QFileInfo(path).size(), old.size());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old);
+        EXPECT_EQ(entries(disk.path()), (QStringList{QStringLiteral("filler"), QStringLiteral("history.htm")}))
+            << "no new file left behind";
+    }
+
+    const file_writes::outcome appended = file_writes::append(path, QByteArray(10'000, 'a'));
+    EXPECT_FALSE(appended.ok());
+}
+
+// What lies at a name and is not a regular file is not the program's file:
+// it is never written through, never waited on; it is kept aside and a file
+// of the program's own takes the name. Both ways of writing, each thing.
+TEST(FileWrites, ALinkPipeOrDeviceAtTheNameIsKeptAsideNotWrittenThrough)
+{
+    enum class kind { link_to_file, dangling_link, link_to_folder, pipe };
+    const struct {
+        const char* name;
+        kind what;
+    } things[] = {
+        {"link to a file outside", kind::link_to_file},
+        {"dangling link", kind::dangling_link},
+        {"link to a folder outside", kind::link_to_folder},
+        {"named pipe", kind::pipe},
+    };
+    for (const bool whole : {true, false}) {
+        for (const auto& t : things) {
+            SCOPED_TRACE(std::string(t.name) + (whole ? ", write_whole" : ", append"));
+            temporary_folder outside;
+            temporary_folder work;
+            outside.write(QStringLiteral("passwd"), "root:x:0:0\n");
+            const QString name = work.file(QStringLiteral("testing.log"));
+            std::unique_ptr<named_pipe> pipe;
+            switch (t.what) {
+            case kind::link_to_file:
+                ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("passwd")), name));
+                break;
+            case kind::dangling_link:
+                ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("made-by-us")), name));
+                break;
+            case kind::link_to_folder: ASSERT_TRUE(QFile::link(outside.path(), name)); break;
+            case kind::pipe: pipe = std::make_unique<named_pipe>(name); break;
+            }
+
+            const file_writes::outcome written = whole ? file_writes::write_whole(name, "ours\r\n")
+                                                       : file_writes::append(name, "ours\r\n");
+            ASSERT_TRUE(written.ok()) << written.error->description.toStdString();
+            if (pipe) {
+                EXPECT_FALSE(pipe->blocked_a_reader()) << "the write waited on the pipe or wrote into it";
+            }
+            EXPECT_EQ(outside.read(QStringLiteral("passwd")), "root:x:0:0\n");
+            EXPECT_FALSE(QFileInfo::exists(outside.file(QStringLiteral("made-by-us"))));
+            EXPECT_EQ(entries(outside.path()), QStringList{QStringLiteral("passwd")});
+            EXPECT_FALSE(is_link(name));
+            EXPECT_TRUE(QFileInfo(name).isFile());
+            EXPECT_EQ(work.read(QStringLiteral("testing.log")), "ours\r\n");
+            ASSERT_TRUE(written.aside.has_value());
+            EXPECT_EQ(written.aside->kept, name + QStringLiteral(".damaged"));
+            EXPECT_TRUE(written.aside->log_detail.contains(name));
+            if (t.what == kind::pipe)
+                EXPECT_TRUE(written.aside->log_detail.contains(QStringLiteral("named pipe")));
+            else
+                EXPECT_TRUE(is_link(name + QStringLiteral(".damaged")));
+        }
+    }
+}
+
+// A folder at the name may hold the user's own files: it stays, and the
+// write fails saying so.
+TEST(FileWrites, AFolderAtTheNameStaysAndTheWriteFails)
+{
+    temporary_folder work;
+    work.write(QStringLiteral("history.htm/mine.txt"), "mine");
+    const QString name = work.file(QStringLiteral("history.htm"));
+    for (const bool whole : {true, false}) {
+        const file_writes::outcome written =
+            whole ? file_writes::write_whole(name, "x") : file_writes::append(name, "x");
+        ASSERT_FALSE(written.ok());
+        EXPECT_TRUE(written.error->description.contains(QStringLiteral("folder")));
+        EXPECT_EQ(work.read(QStringLiteral("history.htm/mine.txt")), "mine");
+        EXPECT_EQ(entries(work.path()), QStringList{QStringLiteral("history.htm")});
+    }
+}
+
+// A replaced file keeps the permissions the user gave the old one.
+TEST(FileWrites, AReplacedFileKeepsItsPermissions)
+{
+    temporary_folder work;
+    const QString name = work.file(QStringLiteral("70123.PAT.results"));
+    work.write(QStringLiteral("70123.PAT.results"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0640), 0);
+    ASSERT_TRUE(file_writes::write_whole(name, "new").ok());
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(work.read(QStringLiteral("70123.PAT.results")), "new");
+}
+
+// A lock held by another copy of the program makes a second one wait only
+// up to the time-out, then fail with a reason; once it is given back, the
+// lock comes at once.
+TEST(FileWrites, ALockHeldElsewhereTimesOutInsteadOfWaitingForEver)
+{
+    temporary_folder work;
+    const QString name = work.file(QStringLiteral("history.htm"));
+    file_writes::file_lock::set_timeout(300);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const file_writes::file_lock held(name);
+        const char c = held.locked() ? 'y' : 'n';
+        (void)::write(ready[1], &c, 1);
+        ::usleep(1'500'000);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    {
+        QElapsedTimer waited;
+        waited.start();
+        const file_writes::file_lock second(name);
+        EXPECT_FALSE(second.locked());
+        EXPECT_LT(waited.elapsed(), 1000);
+        EXPECT_EQ(second.problem().number, static_cast<int>(error_code::file_not_written));
+        EXPECT_TRUE(second.problem().description.contains(QStringLiteral("another copy")));
+    }
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_TRUE(file_writes::file_lock(name).locked()) << "the lock of a copy that ended is free";
+    EXPECT_EQ(entries(work.path()), QStringList()) << "no lock file is left behind";
+    file_writes::file_lock::set_timeout(5000);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+}  // namespace
