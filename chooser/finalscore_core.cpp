@@ -32,9 +32,7 @@ step_result write_lines(const QString& path, write_mode mode, const QList<QByteA
         mode == write_mode::fresh ? file_writes::write_whole(path, bytes) : file_writes::append(path, bytes);
     if (written.error)
         return written.error;
-    if (written.aside)
-        return step_error::of(error_code::bad_file_format, written.aside->log_detail);
-    return std::nullopt;
+    return written.aside_error();
 }
 
 }  // namespace

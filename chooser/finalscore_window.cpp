@@ -528,9 +528,8 @@ void mail_history(ui::app_context& context, QWidget* owner)
                             QString::fromUtf16(kWebMailTitle));
     const file_writes::outcome instructions =
         file_writes::write_whole(kInstructions, web_mail_instructions_html().toUtf8() + "\r\n");
-    if (instructions.aside)
-        context.log.append(QStringLiteral("mail_history()"), QStringLiteral("Module1"),
-                           step_error::of(error_code::bad_file_format, instructions.aside->log_detail));
+    if (const step_result kept = instructions.aside_error())
+        context.log.append(QStringLiteral("mail_history()"), QStringLiteral("Module1"), *kept);
     if (instructions.ok())
         open_document(context, owner, kInstructions, ui::show_command::normal);
     else

@@ -1225,8 +1225,8 @@ void pick_a_quiz::upgrade_answer(bool ok, const QByteArray& body)
         const QByteArray saved = core::version_file_bytes(body);
         const file_writes::outcome written =
             file_writes::write_whole(settings.program_folder + QString::fromUtf16(core::kVersionFileName), saved);
-        if (written.aside)
-            log_step(label, step_error::of(error_code::bad_file_format, written.aside->log_detail));
+        if (const step_result kept = written.aside_error())
+            log_step(label, *kept);
         if (written.error)
             log_step(label, *written.error);
         version = core::version_in(saved);

@@ -61,10 +61,9 @@ void error_log::append(const QString& procedure, const QString& source, const st
     // aside (and said so in the new log) rather than written through or
     // waited on.
     const file_writes::outcome written = file_writes::append(path_, line.toUtf8() + '\n');
-    if (written.aside && written.ok()) {
-        const step_error kept = step_error::of(error_code::bad_file_format, written.aside->log_detail);
+    if (const step_result kept = written.aside_error(); kept && written.ok()) {
         const QString note = error_log_line(clock_(), QStringLiteral("error_log::append()"),
-                                            QStringLiteral("error_log"), kept.number, kept.description);
+                                            QStringLiteral("error_log"), kept->number, kept->description);
         appended_.append(note);
         file_writes::append(path_, note.toUtf8() + '\n');
     }

@@ -125,7 +125,6 @@ bool whole_file::open()
     failed_ = false;
     reason_.clear();
     buffer_.clear();
-    written_ = 0;
     aside_ = clear_name(path_);
     QString what;
     switch (what_is_at(path_, &what)) {
@@ -160,7 +159,6 @@ bool whole_file::drain()
     int error = 0;
     if (!write_all(fd_, buffer_.constData(), size, error))
         return fail(system_error(error));
-    written_ += size;
     buffer_.clear();
     if (faulty_)
         return fail(QStringLiteral("the write broke off"));

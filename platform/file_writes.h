@@ -52,6 +52,11 @@ struct outcome {
     step_result error;
     std::optional<text_files::set_aside> aside;
     bool ok() const { return !error; }
+    // The thing kept aside, as the error-log entry that tells of it.
+    step_result aside_error() const
+    {
+        return aside ? step_result(step_error::of(error_code::bad_file_format, aside->log_detail)) : std::nullopt;
+    }
 };
 
 // A file written whole and put in place at commit, in the way of QSaveFile,
@@ -90,7 +95,6 @@ private:
     QByteArray buffer_;
     QString reason_;
     std::optional<text_files::set_aside> aside_;
-    qint64 written_ = 0;
     int fd_ = -1;
     bool failed_ = false;
     bool faulty_ = false;

@@ -263,7 +263,7 @@ quest::quest(ui::app_context& context, quiz_services& services)
     // The window sees keys before its controls.
     qApp->installEventFilter(this);
 
-    side_panel_width_ = side_panel_width();
+    side_panel_width_ = lay_out_side_panel();
     setMinimumSize(ui::twips(kDesignWidth), ui::twips(kDesignHeight) + menu_bar->sizeHint().height());
     resize(minimumSize());
     layout_controls();
@@ -367,7 +367,7 @@ void quest::form_load()
     settings.question_page_ready = 1;
     for (int n = 1; n <= kAnswerSlots; ++n)
         settings.option_labels[n] = QString(QChar(u'A' + n - 1)) + QStringLiteral(".\t");
-    side_panel_width_ = side_panel_width();
+    side_panel_width_ = lay_out_side_panel();
 
     if (oem_info.oem_code == u"vantry") {
         menu_about->setVisible(false);
@@ -457,7 +457,7 @@ void quest::form_activate()
     });
 }
 
-int quest::side_panel_width()
+int quest::lay_out_side_panel()
 {
     // The side panel is wide enough for its headings with a margin on either
     // side; its texts take the panel's width less the margins.
@@ -466,11 +466,10 @@ int quest::side_panel_width()
     int width = ui::twips(kSidePanelWidth);
     for (QLabel* heading : {Label3, Label2, Label4, Percent_Right})
         width = qMax(width, QFontMetrics(heading->font()).horizontalAdvance(heading->text()) + inset + margin);
-    for (QLabel* text : {Label3})
-        text->setGeometry(0, text->y(), width, text->height());
+    for (QLabel* full : {Label3, question_number})
+        full->setGeometry(0, full->y(), width, full->height());
     for (QLabel* text : {Label2, Label4, Percent_Right, score, qid, lbltimeleft, lbltime})
         text->setGeometry(inset, text->y(), width - inset - margin, text->height());
-    question_number->setGeometry(0, question_number->y(), width, question_number->height());
     return width;
 }
 

@@ -207,7 +207,7 @@ private:
     int next_serial_ = 0;
     int side_panel_width_ = 0;
     // Sizes the side panel's texts and returns the panel's width.
-    int side_panel_width();
+    int lay_out_side_panel();
     int status_extra_ = 0;  // height the status line takes beyond its first line
 };
 

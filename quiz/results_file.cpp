@@ -19,8 +19,8 @@ step_result write_results_file(error_log& log)
     }
     const file_writes::outcome written =
         file_writes::write_whole(path, user_files::results_file_text(quiz_run.result_flags));
-    if (written.aside)
-        log.append(label, source, step_error::of(error_code::bad_file_format, written.aside->log_detail));
+    if (const step_result kept = written.aside_error())
+        log.append(label, source, *kept);
     if (written.error)
         log.append(label, source, *written.error);
     return written.error;

@@ -117,9 +117,8 @@ probe_result write_probe(const QString& folder, error_log& log)
     // exists() follows links: a dangling link at the name comes here, and
     // is kept aside rather than written through (its target never made).
     const file_writes::outcome written = file_writes::append(path, "TEST\n");
-    if (written.aside)
-        log.append(QStringLiteral("Welcome form load()"), QStringLiteral("Welcome"),
-                   step_error::of(error_code::bad_file_format, written.aside->log_detail));
+    if (const step_result kept = written.aside_error())
+        log.append(QStringLiteral("Welcome form load()"), QStringLiteral("Welcome"), *kept);
     if (written.error)
         log.append(QStringLiteral("Welcome form load()"), QStringLiteral("Welcome"), *written.error);
     return file_writes::what_is_at(path) == file_writes::name_holds::own_file ? probe_result::created

@@ -261,9 +261,10 @@ public:
         // What the first question page needs, made ready now: the renderer
         // with the fonts of the pages and the form's inputs, and the
         // drawing of a view, off the screen. The view stays off the screen
-        // and keeps the renderer running until the program ends. The picture, a name the program never
-        // ships, is looked for in the program's own folder: the file loader
-        // warms up without reading anything another user could put there.
+        // and keeps the renderer running until the program ends. The
+        // picture, a name the program never ships, is looked for in the
+        // program's own folder: the file loader warms up without reading
+        // anything another user could put there.
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->resize(640, 480);
         view->show();

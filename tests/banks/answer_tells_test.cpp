@@ -20,7 +20,7 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
+#include <limits>
 #include <set>
 
 using namespace tamsel;
@@ -188,15 +188,22 @@ bank_tells measure_loaded_bank(const QString& module)
             t.key_shortest += share_at_the_end(options, true, -1);
             t.distractor_shortest += share_at_the_end(options, false, -1);
             qsizetype key = 0, longest_distractor = 0;
-            for (const option& o : options)
-                (o.marked ? key : longest_distractor) = std::max(o.marked ? key : longest_distractor, o.length);
+            for (const option& o : options) {
+                if (o.marked)
+                    key = o.length;
+                else
+                    longest_distractor = std::max(longest_distractor, o.length);
+            }
             if (key >= 1.5 * longest_distractor)
                 t.wide.push_back(i);
         } else if (marks >= 2 && n > marks) {
             qsizetype shortest_marked = std::numeric_limits<qsizetype>::max(), longest_other = 0;
-            for (const option& o : options)
-                o.marked ? void(shortest_marked = std::min(shortest_marked, o.length))
-                         : void(longest_other = std::max(longest_other, o.length));
+            for (const option& o : options) {
+                if (o.marked)
+                    shortest_marked = std::min(shortest_marked, o.length);
+                else
+                    longest_other = std::max(longest_other, o.length);
+            }
             t.marked_longest += shortest_marked > longest_other ? 1 : 0;
             t.marked_longest_by_chance += 1.0 / choose(n, static_cast<int>(marks));
         }
