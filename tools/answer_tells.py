@@ -29,7 +29,15 @@ PLACE = re.compile(
     r"\b(the|an?)\s+(" + ORDINAL + r")\s+(" + THING + r")\b"
     r"|\b(answer|option|choice)\s+\(?(?-i:([A-F]|[a-f](?=[,.;:)]|$)))\)?(?![\w'])",
     re.IGNORECASE)
+# An answer pointed at by its number: "Answer 1", "choice 2", "listing 3"
+# ("path-option 1" or "option 82" are not).
+BY_NUMBER = re.compile(r"(?<![\w-])(answer|option|choice|listing)s?\s+#?\(?[1-9]\)?(?![\w'])", re.IGNORECASE)
 CHOOSE_ALL = re.compile(r"choose all that apply", re.IGNORECASE)
+CONTENT_WORD = re.compile(r"[a-z0-9][a-z0-9_-]{3,}")
+STOP_WORDS = frozenset((
+    "which what that this with from have does when where there their they them then than these those would "
+    "could should about into only also used uses using each other more most some such your after before being "
+    "been were will shall must following true false command commands").split())
 
 
 def plain(text):
@@ -45,6 +53,27 @@ def load(module):
                 q["_file"] = os.path.basename(path)
                 questions.append(q)
     return questions
+
+
+def content_words(text):
+    return set(CONTENT_WORD.findall(plain(text).lower())) - STOP_WORDS
+
+
+def echo_of(stem, opts):
+    """The index of the one option that shares the most content words with the stem, or None."""
+    words = content_words(stem)
+    shared = [len(content_words(t) & words) for t, _ in opts]
+    best = max(shared)
+    return shared.index(best) if best >= 1 and shared.count(best) == 1 else None
+
+
+def true_false_key(q):
+    """'true' or 'false' for a question whose options are just True and False, else None."""
+    opts = options(q)
+    if sorted(" ".join(plain(t).split()).lower() for t, _ in opts) != ["false", "true"]:
+        return None
+    keys = [plain(t).strip().lower() for t, m in opts if m]
+    return keys[0] if len(keys) == 1 else None
 
 
 def options(q):
@@ -89,6 +118,8 @@ def measure(questions, shared=frozenset()):
     single = []  # (number, key length, distractor lengths)
     multi = []   # (number, marked lengths, unmarked lengths)
     choose_all, by_place, seen = [], [], {}
+    echo = []    # (number, the echoing option is the key, number of distractors)
+    true_false = []  # (number, "true" or "false")
     duplicates = []
     for q in questions:
         n = q["number"]
@@ -96,8 +127,11 @@ def measure(questions, shared=frozenset()):
         marks = [t for t, m in opts if m]
         if CHOOSE_ALL.search(plain(q.get("text"))) and len(marks) < 2:
             choose_all.append(n)
-        for m in PLACE.finditer(plain(q.get("explanation"))):
-            by_place.append((n, m.group(0)))
+        for pattern in (PLACE, BY_NUMBER):
+            for m in pattern.finditer(plain(q.get("explanation"))):
+                by_place.append((n, m.group(0)))
+        if true_false_key(q):
+            true_false.append((n, true_false_key(q)))
         key = (" ".join(plain(q.get("text")).lower().split()),
                tuple(sorted(" ".join(plain(t).lower().split()) for t in marks)))
         if not is_exercise(q) and marks:
@@ -111,9 +145,12 @@ def measure(questions, shared=frozenset()):
         if len(marks) == 1 and len(opts) >= 3:
             k = next(l for l, m in lengths if m)
             single.append((n, k, [l for l, m in lengths if not m]))
+            at = echo_of(q.get("text"), opts)
+            if at is not None:
+                echo.append((n, opts[at][1], len(opts) - 1))
         elif len(marks) >= 2 and len(opts) > len(marks):
             multi.append((n, [l for l, m in lengths if m], [l for l, m in lengths if not m]))
-    return single, multi, choose_all, by_place, duplicates
+    return single, multi, choose_all, by_place, duplicates, echo, true_false
 
 
 def figures(single, multi):
@@ -144,6 +181,13 @@ def figures(single, multi):
     }
 
 
+def echo_figures(echo):
+    """(questions, key count, distractor count): the stem-echo measure."""
+    key = sum(1 for _, is_key, _ in echo if is_key)
+    distractor = sum(1 / d for _, is_key, d in echo if not is_key)
+    return len(echo), key, distractor
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--list", metavar="BANK")
@@ -154,14 +198,20 @@ def main():
         os.path.basename(os.path.dirname(p)) for p in glob.glob(os.path.join(ROOT, "banks", "*", "questions-*.yaml")))
     modules = sorted(set(modules))
     for module in modules:
-        single, multi, choose_all, by_place, duplicates = measure(load(module), shared_text_pairs(module))
+        single, multi, choose_all, by_place, duplicates, echo, true_false = measure(
+            load(module), shared_text_pairs(module))
         f = figures(single, multi)
+        e_n, e_key, e_dis = echo_figures(echo)
+        trues = sum(1 for _, k in true_false if k == "true")
         ratio = f["multi_observed"] / f["multi_expected"] if f["multi_expected"] else 0.0
         print(f"{module}: {f['single']} single-answer; key longest {f['longest']:.2f}x (<= 1.30), "
               f"shortest {f['shortest']:.2f}x (>= 0.70); key >= 1.5x longest distractor {len(f['wide'])} "
               f"({100 * len(f['wide']) / max(1, f['single']):.1f}%, <= 3%); multi-answer longest "
               f"{f['multi_observed']:.0f} against {f['multi_expected']:.1f} by chance ({ratio:.2f}x); "
-              f"duplicates {len(duplicates)}; choose-all with one mark {len(choose_all)}; by place {len(by_place)}")
+              f"duplicates {len(duplicates)}; choose-all with one mark {len(choose_all)}; by place {len(by_place)}; "
+              f"stem echo {e_key} key against {e_dis:.2f} distractor in {e_n} "
+              f"({e_key / e_dis if e_dis else 0:.2f}x, <= 1.5); True/False keyed True {trues} of {len(true_false)} "
+              f"(each value <= 2/3)")
         if not args.list:
             continue
         inside = lambda n: args.first <= n <= args.last
@@ -181,6 +231,13 @@ def main():
                 tells.append("key shortest")
             if tells:
                 print(f"  Q{n} single: {', '.join(tells)} (key {k}, distractors {ds})")
+        for n, is_key, _ in echo:
+            if inside(n):
+                print(f"  Q{n} stem echo: the option that alone shares the most stem words is "
+                      f"{'the key' if is_key else 'a distractor'}")
+        for n, k in true_false:
+            if inside(n):
+                print(f"  Q{n} True/False: keyed {k}")
         for n, ks, ds in multi:
             if inside(n) and min(ks) > max(ds):
                 print(f"  Q{n} multi: the marked answers are the longest (marked {ks}, others {ds})")
@@ -192,7 +249,7 @@ def main():
                 print(f"  Q{n}: 'Choose all that apply' with fewer than two marks")
         for n, words in by_place:
             if inside(n):
-                print(f"  Q{n}: explanation names an answer by its place: '{words}'")
+                print(f"  Q{n}: explanation names an answer by its place or number: '{words}'")
 
 
 if __name__ == "__main__":
