@@ -1,10 +1,12 @@
 // Answers that give themselves away, measured on every compiled bank: a key
 // that is the longest (or never the shortest) option far more often than a
 // distractor is, a key far longer than every distractor, multiple-answer keys
-// that are just the longest options, the same question twice, "Choose all
-// that apply" over a single mark, and explanations that name an answer by its
-// place (the answers are shuffled, so a place is wrong). tools/answer_tells.py
-// lists the questions behind each figure from the YAML sources.
+// that are just the longest options, a key that alone repeats the stem's
+// words, True/False questions that are mostly one value, the same question
+// twice, "Choose all that apply" over a single mark, and explanations that
+// name an answer by its place or number (the answers are shuffled, so a place
+// is wrong). tools/answer_tells.py lists the questions behind each figure
+// from the YAML sources.
 
 #include "banks/bank_registry.h"
 #include "quiz/labs.h"
@@ -16,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -35,6 +38,10 @@ constexpr double kLeastKeyShortest = 0.7; // key strictly shortest, against an a
 constexpr double kMostWideShare = 0.03;   // questions whose key is 1.5x its longest distractor
 constexpr double kMostMarkedLongest = 1.3; // multiple-answer marks that are the longest options, against chance
 constexpr double kLeastExpectedForMulti = 10.0;
+constexpr double kMostKeyEcho = 1.5;       // key alone sharing the most stem words, against a distractor
+constexpr int kLeastEchoQuestions = 10;
+constexpr double kMostOneTruthValue = 2.0 / 3; // of the True/False questions, keyed True (or False)
+constexpr int kLeastTrueFalse = 10;
 
 // The text a candidate reads: tags and entities taken out.
 QString plain(const QString& html)
@@ -55,7 +62,50 @@ QString folded(const QString& html)
 struct option {
     qsizetype length = 0;
     bool marked = false;
+    QString text;  // folded
 };
+
+// The words that carry content: runs of letters, digits, "_" and "-" of four
+// characters or more, less the words every question uses.
+QSet<QString> content_words(const QString& folded_text)
+{
+    static const QRegularExpression word(QStringLiteral("[a-z0-9][a-z0-9_-]{3,}"));
+    static const QSet<QString> common = [] {
+        QSet<QString> out;
+        for (const QString& w :
+             QStringLiteral("which what that this with from have does when where there their they them then than these "
+                            "those would could should about into only also used uses using each other more most some "
+                            "such your after before being been were will shall must following true false command "
+                            "commands")
+                 .split(u' '))
+            out.insert(w);
+        return out;
+    }();
+    QSet<QString> out;
+    for (auto it = word.globalMatch(folded_text); it.hasNext();)
+        if (const QString w = it.next().captured(0); !common.contains(w))
+            out.insert(w);
+    return out;
+}
+
+// The one option that shares the most content words with the stem (at least
+// one), or -1 where none or several share the most.
+int echoing_option(const QString& stem, const std::vector<option>& options)
+{
+    const QSet<QString> stem_words = content_words(stem);
+    int best = 0, at = -1, ties = 0;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const auto shared = static_cast<int>(QSet<QString>(content_words(options[i].text)).intersect(stem_words).size());
+        if (shared > best) {
+            best = shared;
+            at = static_cast<int>(i);
+            ties = 0;
+        } else if (shared == best) {
+            ++ties;
+        }
+    }
+    return best >= 1 && ties == 0 ? at : -1;
+}
 
 // The slots that hold a text; a mark on an empty slot takes no part.
 std::vector<option> options_of(const question_record& r)
@@ -63,7 +113,7 @@ std::vector<option> options_of(const question_record& r)
     std::vector<option> out;
     for (int k = 1; k <= kAnswerSlots; ++k)
         if (!r.answers[k].trimmed().isEmpty())
-            out.push_back({plain(r.answers[k]).size(), r.correct_marks[k] == 1});
+            out.push_back({plain(r.answers[k]).size(), r.correct_marks[k] == 1, folded(r.answers[k])});
     return out;
 }
 
@@ -107,6 +157,10 @@ struct bank_tells {
     std::vector<std::pair<int, int>> repeated;
     std::vector<int> choose_all_one_mark;
     std::vector<std::pair<int, QString>> by_place;
+    int echo_questions = 0;
+    double key_echo = 0, distractor_echo = 0;
+    std::vector<int> key_echoes;
+    int keyed_true = 0, keyed_false = 0;
 };
 
 // Pairs of questions that the bank's own facts let share their question
@@ -138,13 +192,15 @@ std::set<std::pair<int, int>> shared_text_pairs(const QString& module)
     return out;
 }
 
-// An explanation that points at an answer by where it stands.
+// An explanation that points at an answer by where it stands or by its
+// number ("Answer 1", "choice 2"; not "path-option 1" or "option 82").
 QString names_a_place(const QString& explanation)
 {
     static const QRegularExpression place(
         QStringLiteral("\\b(the|an?)\\s+(first|second|third|fourth|fifth|sixth|last|1st|2nd|3rd|4th|5th|6th)\\s+"
                        "(answer|option|choice|listing|configuration|statement)s?\\b"
-                       "|\\b(answer|option|choice)\\s+\\(?(?-i:([A-F]|[a-f](?=[,.;:)]|$)))\\)?(?![\\w'])"),
+                       "|\\b(answer|option|choice)\\s+\\(?(?-i:([A-F]|[a-f](?=[,.;:)]|$)))\\)?(?![\\w'])"
+                       "|(?<![\\w-])(answer|option|choice|listing)s?\\s+#?\\(?[1-9]\\)?(?![\\w'])"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = place.match(plain(explanation));
     return m.hasMatch() ? m.captured(0) : QString();
@@ -181,8 +237,25 @@ bank_tells measure_loaded_bank(const QString& module)
         }
 
         const auto n = static_cast<int>(options.size());
+        if (n == 2 && marks == 1) {
+            QStringList texts{options[0].text, options[1].text};
+            texts.sort();
+            if (texts == QStringList{QStringLiteral("false"), QStringLiteral("true")}) {
+                const bool is_true = (options[0].marked ? options[0] : options[1]).text == QStringLiteral("true");
+                ++(is_true ? t.keyed_true : t.keyed_false);
+            }
+        }
         if (marks == 1 && n >= 3) {
             ++t.single;
+            if (const int echo = echoing_option(folded(r.question_text), options); echo >= 0) {
+                ++t.echo_questions;
+                if (options[static_cast<std::size_t>(echo)].marked) {
+                    t.key_echo += 1;
+                    t.key_echoes.push_back(i);
+                } else {
+                    t.distractor_echo += 1.0 / (n - 1);
+                }
+            }
             t.key_longest += share_at_the_end(options, true, +1);
             t.distractor_longest += share_at_the_end(options, false, +1);
             t.key_shortest += share_at_the_end(options, true, -1);
@@ -242,6 +315,27 @@ TEST_P(AnswerTells, KeyLengthDoesNotStandOut)
     EXPECT_LE(static_cast<double>(t.wide.size()), kMostWideShare * t.single)
         << "a key at least 1.5 times its longest distractor in " << t.wide.size() << " of " << t.single
         << " questions: " << numbers(t.wide).toStdString();
+}
+
+TEST_P(AnswerTells, KeyDoesNotEchoTheStem)
+{
+    const bank_tells t = measured();
+    if (t.echo_questions < kLeastEchoQuestions)
+        GTEST_SKIP() << "too few questions where one option alone shares the most words with the stem ("
+                     << t.echo_questions << ")";
+    EXPECT_LE(t.key_echo, kMostKeyEcho * t.distractor_echo)
+        << "the option that alone shares the most words with the stem is the key in " << t.key_echo
+        << " questions, an average distractor in " << t.distractor_echo << ": " << numbers(t.key_echoes).toStdString();
+}
+
+TEST_P(AnswerTells, TrueAndFalseInBalance)
+{
+    const bank_tells t = measured();
+    const int all = t.keyed_true + t.keyed_false;
+    if (all < kLeastTrueFalse)
+        GTEST_SKIP() << "too few True/False questions (" << all << ")";
+    EXPECT_LE(t.keyed_true, kMostOneTruthValue * all) << t.keyed_true << " of " << all << " keyed True";
+    EXPECT_LE(t.keyed_false, kMostOneTruthValue * all) << t.keyed_false << " of " << all << " keyed False";
 }
 
 TEST_P(AnswerTells, MarkedAnswersAreNotJustTheLongest)
@@ -336,12 +430,41 @@ TEST_F(AnswerTellsMeasure, RepeatsStemsAndPlaces)
     add(5, {"one", "two", "three"}, {1, 2}, "Which two? (Choose all that apply.)",
         "Option B is right, answer a too; an answer a candidate gives is not \"answer A\".");
     add(6, {"one", "two", "three"}, {1}, "Why?", "Read the first line of the output; answer a question at a time.");
+    add(7, {"one", "two", "three"}, {1}, "Which?", "Answer 1 peers in the wrong AS.");
+    add(8, {"one", "two", "three"}, {1}, "How?", "Use choice (2); listing 3 is wrong.");
+    add(9, {"one", "two", "three"}, {1}, "Which tunnel?",
+        "It uses path-option 1 dynamic, DHCP option 82 and 2 answers in 10 seconds.");
     const bank_tells t = measure_loaded_bank(QStringLiteral("no_rows"));
     EXPECT_EQ(t.repeated, (std::vector<std::pair<int, int>>{{1, 2}}));
     EXPECT_EQ(t.choose_all_one_mark, std::vector<int>{4});
-    ASSERT_EQ(t.by_place.size(), 2u);
-    EXPECT_EQ(t.by_place[0], std::make_pair(4, QStringLiteral("The first option")));
-    EXPECT_EQ(t.by_place[1], std::make_pair(5, QStringLiteral("Option B")));
+    const std::vector<std::pair<int, QString>> places{{4, QStringLiteral("The first option")},
+                                                      {5, QStringLiteral("Option B")},
+                                                      {7, QStringLiteral("Answer 1")},
+                                                      {8, QStringLiteral("choice (2)")}};
+    EXPECT_EQ(t.by_place, places);
+}
+
+// A key that alone shares the most content words with the stem counts once
+// for the key; a distractor that does counts one over the distractors; ties,
+// no shared word and words of the common list count for nobody.
+TEST_F(AnswerTellsMeasure, StemEchoAndTrueFalse)
+{
+    add(1, {"route print", "netstat -a", "arp -a", "ipconfig /all"}, {1}, "Which shows the route table?");
+    add(2, {"ovw -map", "ovtopmd", "netmon polls", "xnmsnmpconf"}, {3}, "Which process polls the <b>netmon</b> list?");
+    add(3, {"lpstat -t", "lpadmin -p spool", "cancel -a"}, {1}, "Which shows the spooler? (the spool)");
+    add(4, {"ovstart", "ovstop", "ovstatus"}, {2}, "Which of these would you use?");  // common words only
+    add(9, {"lpstat -t", "lpadmin -p spool", "cancel spool"}, {1}, "Which shows the spool?");  // a tie
+    add(5, {"netmon", "snmpCollect", "ovactiond", "ovtopmd"}, {4}, "Which process receives what netmon finds?");
+    add(6, {"True", "False"}, {1}, "netmon reads the ARP cache.<br>True or False?");
+    add(7, {"False", "True"}, {2}, "ovw is a background process.");
+    add(8, {"False", "True"}, {1}, "Filters apply at four points.");
+    const bank_tells t = measure_loaded_bank(QStringLiteral("no_rows"));
+    EXPECT_EQ(t.echo_questions, 4);
+    EXPECT_DOUBLE_EQ(t.key_echo, 2.0);
+    EXPECT_EQ(t.key_echoes, (std::vector<int>{1, 2}));
+    EXPECT_DOUBLE_EQ(t.distractor_echo, 1.0 / 2 + 1.0 / 3);
+    EXPECT_EQ(t.keyed_true, 2);
+    EXPECT_EQ(t.keyed_false, 1);
 }
 
 }  // namespace
