@@ -204,8 +204,8 @@ def main():
         e_n, e_key, e_dis = echo_figures(echo)
         trues = sum(1 for _, k in true_false if k == "true")
         ratio = f["multi_observed"] / f["multi_expected"] if f["multi_expected"] else 0.0
-        print(f"{module}: {f['single']} single-answer; key longest {f['longest']:.2f}x (<= 1.30), "
-              f"shortest {f['shortest']:.2f}x (>= 0.70); key >= 1.5x longest distractor {len(f['wide'])} "
+        print(f"{module}: {f['single']} single-answer; key longest {f['longest']:.2f}x (0.70-1.30), "
+              f"shortest {f['shortest']:.2f}x (0.70-1.30); key >= 1.5x longest distractor {len(f['wide'])} "
               f"({100 * len(f['wide']) / max(1, f['single']):.1f}%, <= 3%); multi-answer longest "
               f"{f['multi_observed']:.0f} against {f['multi_expected']:.1f} by chance ({ratio:.2f}x); "
               f"duplicates {len(duplicates)}; choose-all with one mark {len(choose_all)}; by place {len(by_place)}; "

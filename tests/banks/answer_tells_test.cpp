@@ -33,8 +33,12 @@ namespace {
 const QString kShapes = QStringLiteral(TAMSEL_SOURCE_DIR "/tests/banks/shapes/");
 
 // The limits a bank is held to.
+// A key may stand out either way: as the longest option far more often than
+// a distractor is, or far less often ("never pick the longest").
 constexpr double kMostKeyLongest = 1.3;   // key strictly longest, against an average distractor
+constexpr double kLeastKeyLongest = 0.7;
 constexpr double kLeastKeyShortest = 0.7; // key strictly shortest, against an average distractor
+constexpr double kMostKeyShortest = 1.3;
 constexpr double kMostWideShare = 0.03;   // questions whose key is 1.5x its longest distractor
 constexpr double kMostMarkedLongest = 1.3; // multiple-answer marks that are the longest options, against chance
 constexpr double kLeastExpectedForMulti = 10.0;
@@ -306,12 +310,18 @@ TEST_P(AnswerTells, KeyLengthDoesNotStandOut)
     const bank_tells t = measured();
     if (t.single == 0)
         GTEST_SKIP() << "no single-answer questions";
-    EXPECT_LE(t.key_longest, kMostKeyLongest * t.distractor_longest)
-        << "the key is strictly the longest option in " << t.key_longest << " questions, an average distractor in "
-        << t.distractor_longest;
-    EXPECT_GE(t.key_shortest, kLeastKeyShortest * t.distractor_shortest)
-        << "the key is strictly the shortest option in " << t.key_shortest << " questions, an average distractor in "
-        << t.distractor_shortest;
+    const auto longest = [&] {
+        return ::testing::Message() << "the key is strictly the longest option in " << t.key_longest
+                                    << " questions, an average distractor in " << t.distractor_longest;
+    };
+    const auto shortest = [&] {
+        return ::testing::Message() << "the key is strictly the shortest option in " << t.key_shortest
+                                    << " questions, an average distractor in " << t.distractor_shortest;
+    };
+    EXPECT_LE(t.key_longest, kMostKeyLongest * t.distractor_longest) << longest();
+    EXPECT_GE(t.key_longest, kLeastKeyLongest * t.distractor_longest) << longest();
+    EXPECT_GE(t.key_shortest, kLeastKeyShortest * t.distractor_shortest) << shortest();
+    EXPECT_LE(t.key_shortest, kMostKeyShortest * t.distractor_shortest) << shortest();
     EXPECT_LE(static_cast<double>(t.wide.size()), kMostWideShare * t.single)
         << "a key at least 1.5 times its longest distractor in " << t.wide.size() << " of " << t.single
         << " questions: " << numbers(t.wide).toStdString();
