@@ -110,6 +110,20 @@ QString page_fit_style()
                           "BODY{height:100%;margin:0;padding:8px;box-sizing:border-box}</style>");
 }
 
+// The page's script puts the focus on its first input as the page loads,
+// while the keyboard stays on Next: the page draws a focus ring only while
+// it has the keyboard, so that no answer looks chosen for a key press that
+// would go to Next. Tab into the page brings the ring back where the focus
+// then is.
+QString page_focus_ring_style()
+{
+    return QStringLiteral("<style>HTML:not(.keyboard_in) :focus{outline:none}</style>"
+                          "<script>(function(){var root=document.documentElement;"
+                          "function follow(){root.classList.toggle('keyboard_in',document.hasFocus());}"
+                          "window.addEventListener('focus',follow);window.addEventListener('blur',follow);"
+                          "window.addEventListener('load',follow);})();</script>");
+}
+
 QString quiz_letter()
 {
     const int choice = quiz_run.quiz_choice;
@@ -825,7 +839,7 @@ void quest::set_wow_question_html(const QString& page)
     driver::needs_browser_preparation();
     last_page_ = page;
     const QString document =
-        page_font_style(settings.font_size) + page_fit_style() + driver::question_document(page);
+        page_font_style(settings.font_size) + page_fit_style() + page_focus_ring_style() + driver::question_document(page);
     program.page_loaded = 0;
     WebBrowser1->write(document, settings.data_folder);
     WebBrowser1->click_objects().attach_exhibit_links(document, this, QStringLiteral("HTML_Click"));
