@@ -262,6 +262,28 @@ TEST_F(KeyboardRoad, AQuizAndItsRetakeByTheKeyboardAlone)
     ASSERT_TRUE(e2e::program_road::wait_until(
         [&] { return road.page_shown(1) && !road.windows.is_loaded(QStringLiteral("finalscore")); }));
     ASSERT_EQ(quiz_run.questions_to_ask, 11);
+    // The tip of the day over the first question leaves its answers, Next,
+    // SCORE and QID in view.
+    {
+        const QWidget* tip = QApplication::activeWindow();
+        ASSERT_TRUE(tip && tip->objectName() == u"TipOfTheDay") << owner_name().toStdString();
+        quiz_ui::quest* q = road.question();
+        const QRect over = tip->frameGeometry();
+        for (const QWidget* kept : {static_cast<const QWidget*>(q->cmd_buttons[0]), static_cast<const QWidget*>(q->score),
+                                    static_cast<const QWidget*>(q->qid)})
+            EXPECT_FALSE(over.intersects(QRect(kept->mapToGlobal(QPoint(0, 0)), kept->size())))
+                << kept->objectName().toStdString();
+        const QVariantList boxes = in_page(QStringLiteral(
+                                               "Array.from(document.querySelectorAll('input')).map(function (i) {"
+                                               "  var r = i.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })"))
+                                       .toList();
+        EXPECT_FALSE(boxes.isEmpty());
+        for (const QVariant& box : boxes) {
+            const QVariantList b = box.toList();
+            const QRect input(q->WebBrowser1->mapToGlobal(QPoint(b[0].toInt(), b[1].toInt())), QSize(b[2].toInt(), b[3].toInt()));
+            EXPECT_FALSE(over.intersects(input)) << "an answer under the tip";
+        }
+    }
     close_tip_by_escape(road.question()->cmd_buttons[0]);
     EXPECT_EQ(keyboard_owner(), road.question()->cmd_buttons[0]) << owner_name().toStdString();
     EXPECT_FALSE(road.windows.is_shown(QStringLiteral("pick_a_quiz")));
