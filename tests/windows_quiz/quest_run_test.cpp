@@ -216,9 +216,20 @@ TEST_F(quest_run_test, ThePageShowsAFocusRingOnlyWhereTheKeyboardIs)
         [&] { return run_script(window->WebBrowser1, QStringLiteral("document.querySelector('input[value=V1]').checked")).toBool(); },
         5000));
 
-    // Back on Next: no ring in the page.
-    window->cmd_buttons[0]->setFocus();
-    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT V1 none"; }, 5000));
+    // Enter in the page goes on: the next page comes with the keyboard on
+    // Next, and no ring where the page's script put its focus.
+    press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(keyboard_owner(), window->cmd_buttons[0]);
+    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT 1 none"; }, 5000))
+        << run_script(window->WebBrowser1, ring).toString().toStdString();
+
+    // Back into the page and out to Next by the mouse: no ring either.
+    for (int tab = 0; tab < 8 && !in_page(); ++tab)
+        ASSERT_TRUE(press_key(Qt::Key_Tab));
+    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT 1 auto"; }, 5000));
+    window->cmd_buttons[0]->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT 1 none"; }, 5000));
 }
 
 // A screen reader names each answer input by its letter and its answer's
