@@ -10,6 +10,8 @@
 #include "chooser/upgrade_check.h"
 #include "chooser/upgrade_verdict.h"
 #include "platform/file_writes.h"
+#include "quiz/quest3.h"
+#include "quiz/page_view.h"
 #include "model/run_state.h"
 #include "startup/builtin_pictures.h"
 #include "startup/edition_config.h"
@@ -33,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -685,9 +688,10 @@ void pick_a_quiz::form_load()
     // 15. A retake starts at once, behind which the rest of the Load runs.
     core::chooser_choices choices = current_choices();
     core::start_services start = start_services();
-    if (const auto outcome = core::retake_on_load(choices, start)) {
+    const auto retake = core::retake_on_load(choices, start);
+    if (retake) {
         show_choices(choices);
-        carry_out(*outcome);
+        carry_out(*retake);
         if (is_unloaded())
             return;
     }
@@ -697,8 +701,9 @@ void pick_a_quiz::form_load()
     if (is_unloaded())
         return;
     // The keyboard starts on Start: the window takes this focus along when
-    // it is shown.
-    Command1->setFocus();
+    // it is shown. After a retake the question window in front keeps it.
+    if (!retake)
+        Command1->setFocus();
     Module1::prepare_form(this);
 }
 
@@ -1189,8 +1194,22 @@ void pick_a_quiz::TipOfTheDay(int16 show_flag)
     if (tip_)
         tip_->close();
     tip_ = new core::tip_of_the_day(context_.store, tips.tips, this);
-    tip_->show();
-    tip_->raise();
+    // Over the question window (a retake's first question) the tip leaves
+    // the page, Next and the side panel in view where the screen has room;
+    // on a small screen it covers the foot of the page, not its top (the
+    // question and its answers), the side panel or Next.
+    QRect keep;
+    QPoint fallback;
+    if (auto* question = context_.windows.find_as<quiz_ui::quest>(QStringLiteral("quest"));
+        question && context_.windows.is_shown(QStringLiteral("quest"))) {
+        const QWidget* shown = context_.windows.sub_window(QStringLiteral("quest"));
+        if (!shown)
+            shown = question;
+        keep = QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+        const QWidget* page = question->WebBrowser1;
+        fallback = page->mapToGlobal(QPoint(0, page->height() - tip_->sizeHint().height()));
+    }
+    tip_->open_clear_of(keep, fallback);
 }
 
 core::tip_of_the_day* pick_a_quiz::tip_dialog() const

@@ -170,9 +170,11 @@ void pie_chart_player::play(const finalscore::pie_chart& chart)
             slice->setBorderColor(color.darker(130));
         }
         // A slice of no size would put its label on top of its neighbour's,
-        // and its border would still draw a line from the centre.
+        // and its border would still draw a line from the centre: it draws
+        // nothing. A slice that is the whole pie has no edges either; its
+        // outline alone would draw a seam from the centre to its start.
         slice->setLabelVisible(!legend && s.value > 0);
-        if (s.value <= 0)
+        if (s.value <= 0 || s.value >= total)
             slice->setPen(Qt::NoPen);
         // A label sits inside its slice when the slice has room for it, in
         // black or white, whichever reads on the slice's colour. Only a thin

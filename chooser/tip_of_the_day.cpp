@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tamsel::pick_a_quiz {
@@ -78,10 +79,29 @@ void tip_of_the_day::show_next_tip()
         show_tip((index_ + 1) % static_cast<int>(tips_.size()));
 }
 
+void tip_of_the_day::open_clear_of(const QRect& keep_in_view, QPoint fallback)
+{
+    opened_from_ = ui::keyboard_place::current();
+    adjustSize();
+    if (!keep_in_view.isNull()) {
+        const QScreen* on = screen();
+        const QRect room = on ? on->availableGeometry() : QRect();
+        // The frame's title and borders come on top of the dialog's size.
+        const QSize outside = frameGeometry().size().expandedTo(size());
+        if (!room.isEmpty())
+            move(ui::place_clear_of(room, keep_in_view, outside, fallback));
+    }
+    show();
+    raise();
+    activateWindow();
+    ok->setFocus(Qt::OtherFocusReason);
+}
+
 void tip_of_the_day::done(int result)
 {
     set_tips_at_startup(store_, show_at_startup->isChecked());
     QDialog::done(result);
+    opened_from_.restore(this);
 }
 
 }  // namespace tamsel::pick_a_quiz

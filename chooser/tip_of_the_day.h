@@ -4,6 +4,7 @@
 // state, and the next tip, are kept in the settings store.
 
 #include "platform/settings_store.h"
+#include "platform/window_tools.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -19,6 +20,13 @@ class tip_of_the_day final : public QDialog {
 public:
     // tips must not be empty. Shows the stored next tip first.
     tip_of_the_day(settings_store& store, QStringList tips, QWidget* parent = nullptr);
+
+    // Shows the dialog active, with the keyboard on OK (Enter takes OK,
+    // Escape closes it), clear of `keep_in_view` (global coordinates) where
+    // the screen has room, else with its top left corner at `fallback`; a
+    // null `keep_in_view` leaves the dialog where Qt puts it. When it closes,
+    // the window it was opened from gets the keyboard back.
+    void open_clear_of(const QRect& keep_in_view = {}, QPoint fallback = {});
 
     void show_next_tip();
     int tip_index() const { return index_; }
@@ -37,6 +45,7 @@ private:
     settings_store& store_;
     QStringList tips_;
     int index_ = 0;
+    ui::keyboard_place opened_from_;
 };
 
 }  // namespace tamsel::pick_a_quiz

@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 
+#include "platform/window_tools.h"
 #include "startup/startup_core.h"
 
 #include <QApplication>
@@ -37,7 +38,8 @@ QString describe(const recorded_prompt& p)
 answer qt_prompter::message(const QString& text, buttons choice, const QString& title,
                             box_icon icon)
 {
-    QMessageBox box(QApplication::activeWindow());
+    const keyboard_place opened_from = keyboard_place::current();
+    QMessageBox box(opened_from.window());
     box.setWindowTitle(box_title(title));
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
@@ -69,6 +71,8 @@ answer qt_prompter::message(const QString& text, buttons choice, const QString& 
         break;
     }
     const int pressed = box.exec();
+    box.hide();
+    opened_from.restore(&box);
     switch (pressed) {
     case QMessageBox::Ok: return answer::ok;
     case QMessageBox::Yes: return answer::yes;
@@ -81,8 +85,10 @@ std::optional<QString> qt_prompter::input(const QString& prompt, const QString& 
                                           const QString& default_text)
 {
     bool accepted = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), box_title(title),
-                                               prompt, QLineEdit::Normal, default_text, &accepted);
+    const keyboard_place opened_from = keyboard_place::current();
+    const QString text = QInputDialog::getText(opened_from.window(), box_title(title), prompt,
+                                               QLineEdit::Normal, default_text, &accepted);
+    opened_from.restore();
     if (!accepted)
         return std::nullopt;
     return text;

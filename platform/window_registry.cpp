@@ -1,5 +1,8 @@
 #include "platform/window_registry.h"
 
+#include "platform/window_tools.h"
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -48,6 +51,26 @@ bool managed_window::event(QEvent* event)
 }
 
 window_registry::window_registry(QObject* parent) : QObject(parent) {}
+
+void window_registry::track_focus()
+{
+    // The application object may come after the registry.
+    if (focus_tracked_)
+        return;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(app, &QApplication::focusChanged, this, &window_registry::on_focus_changed);
+        focus_tracked_ = true;
+    }
+}
+
+void window_registry::on_focus_changed(QWidget*, QWidget* now)
+{
+    if (!now)
+        return;
+    for (auto& e : entries_)
+        if (e.window && e.window->isAncestorOf(now))
+            e.last_focus = now;
+}
 
 window_registry::~window_registry()
 {
@@ -155,6 +178,7 @@ managed_window* window_registry::load(const QString& name)
     if (known == kinds_.end())
         return nullptr;
     const placement where = known->second.where;
+    track_focus();
 
     QMdiArea* area = nullptr;
     if (where == placement::child && !frame_name_.isEmpty() && frame_name_ != name) {
@@ -247,10 +271,11 @@ managed_window* window_registry::hide(const QString& name)
     entry* e = entry_of(name);
     if (!e)
         return nullptr;
-    if (e->sub)
-        e->sub->hide();
-    else
-        window->hide();
+    QWidget* shown = e->sub ? static_cast<QWidget*>(e->sub.data()) : window;
+    const bool had_keyboard = holds_keyboard(shown);
+    shown->hide();
+    if (had_keyboard || keyboard_out_of_sight())
+        give_keyboard_to_front();
     return window;
 }
 
@@ -280,16 +305,61 @@ bool window_registry::unload(const QString& name, unload_mode mode)
         if (each.window == window)
             sub = each.sub;
     std::erase_if(entries_, [&](const entry& each) { return each.window == window || !each.window; });
-    if (sub) {
-        sub->hide();
-        sub->deleteLater();
-    } else {
-        window->hide();
-        window->deleteLater();
-    }
+    QWidget* shown = sub ? static_cast<QWidget*>(sub.data()) : window.data();
+    const bool had_keyboard = holds_keyboard(shown);
+    shown->hide();
+    shown->deleteLater();
+    if (had_keyboard || keyboard_out_of_sight())
+        give_keyboard_to_front();
     emit window_unloaded(name);
     wake_waits();
     return true;
+}
+
+bool window_registry::holds_keyboard(const QWidget* window)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return window && focus && (focus == window || window->isAncestorOf(focus));
+}
+
+bool window_registry::keyboard_out_of_sight() const
+{
+    // Only this program's frame is looked at: a focus control in a hidden
+    // child window, or none at all while the frame is the active window.
+    QMdiArea* area = mdi_area();
+    if (!area)
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return QApplication::activeWindow() == area->window();
+    return area->isAncestorOf(focus) && !focus->isVisible();
+}
+
+void window_registry::give_keyboard_to_front()
+{
+    // The child window in front takes the place of the one that went out of
+    // sight: it becomes the active one, with the focus where it left it.
+    QMdiArea* area = mdi_area();
+    if (!area || ending_)
+        return;
+    QMdiSubWindow* front = nullptr;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && sub->widget() && !sub->widget()->isHidden())
+            front = sub;
+    if (!front)
+        return;
+    // The control the window left the focus on: activating the window would
+    // put it on its first control.
+    QPointer<QWidget> left_on;
+    for (const auto& e : entries_)
+        if (e.sub == front)
+            left_on = e.last_focus;
+    area->setActiveSubWindow(front);
+    // A box or dialog in front keeps the keyboard until it closes; the
+    // focus control is set for when the frame is active again.
+    if (!QApplication::activeWindow())
+        area->window()->activateWindow();
+    focus_in_window(front->widget(), left_on);
 }
 
 void window_registry::window_closed_by_user(managed_window* window)

@@ -177,11 +177,19 @@ private:
         placement where = placement::child;
         bool loading = false;
         bool unloading = false;
+        QPointer<QWidget> last_focus;  // the control that had the focus last
     };
 
     entry* entry_of(const QString& name);
     const entry* entry_of(const QString& name) const;
     void on_sub_window_activated(QMdiSubWindow* sub);
+    void on_focus_changed(QWidget* old, QWidget* now);
+    void track_focus();
+    // A hidden window never keeps the keyboard: when the window that had it
+    // goes out of sight, the child window in front gets it.
+    static bool holds_keyboard(const QWidget* window);
+    bool keyboard_out_of_sight() const;
+    void give_keyboard_to_front();
     void window_closed_by_user(managed_window* window);
 
     std::map<QString, kind> kinds_;
@@ -190,6 +198,7 @@ private:
     bool ending_ = false;
     std::function<void()> end_handler_;
     int running_waits_ = 0;
+    bool focus_tracked_ = false;
 };
 
 }  // namespace tamsel::ui

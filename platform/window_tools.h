@@ -3,8 +3,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 class QListWidget;
 
@@ -35,5 +38,42 @@ QFont design_font(const QString& family, qreal points, bool bold = false);
 
 // Paints the widget's own background in the colour.
 void fill_background(QWidget* widget, const QColor& colour);
+
+// The keyboard's place: the active window and the control in it that has
+// the focus. A message box or dialog keeps the place it was opened from and
+// gives the keyboard back there when it closes; a desktop without a window
+// manager activates no window by itself, so nothing else would.
+class keyboard_place {
+public:
+    // Where the keyboard is now. With no active window (a box closed on a
+    // desktop that activated nothing after it), the window of the focus
+    // control, else the program's visible top-level window, stands in.
+    static keyboard_place current();
+
+    QWidget* window() const { return window_; }
+    QWidget* focus() const { return focus_; }
+    // Makes the window active again with the focus where it was, after
+    // `closing` (the box or dialog that had the keyboard) went. A focus
+    // control that is gone, hidden or disabled leaves the focus where the
+    // window has it now, or on its first control that takes it. Nothing
+    // happens when the window is gone or hidden, or another window became
+    // the active one meanwhile.
+    void restore(const QWidget* closing = nullptr) const;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
+
+// Where a window of `size` stands on `screen` clear of `keep`: below,
+// above, right or left of it, the first place that holds it whole. Where
+// none does (a small screen), at `fallback`, moved onto the screen as far as
+// it fits.
+QPoint place_clear_of(const QRect& screen, const QRect& keep, const QSize& size, QPoint fallback);
+
+// Puts the focus on `focus` when it can take it, else on the first control
+// of `window` that takes the focus by Tab (or on the window itself). False
+// when the window is gone or not visible.
+bool focus_in_window(QWidget* window, QWidget* focus);
 
 }  // namespace tamsel::ui

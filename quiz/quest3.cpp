@@ -110,6 +110,16 @@ QString page_fit_style()
                           "BODY{height:100%;margin:0;padding:8px;box-sizing:border-box}</style>");
 }
 
+// The page's script puts the focus on its first input as the page loads,
+// while the keyboard stays on Next: the page draws a focus ring only while
+// it has the keyboard (the window sets the page's class "keyboard_in" as the
+// keyboard comes and goes), so that no answer looks chosen for a key press
+// that would go to Next.
+QString page_focus_ring_style()
+{
+    return QStringLiteral("<style>HTML:not(.keyboard_in) :focus{outline:none}</style>");
+}
+
 QString quiz_letter()
 {
     const int choice = quiz_run.quiz_choice;
@@ -517,8 +527,20 @@ void quest::set_status_line(const QString& text)
     layout_controls();
 }
 
+void quest::show_focus_ring(bool shown)
+{
+    WebBrowser1->run_in_page(QStringLiteral("document.documentElement.classList.toggle('keyboard_in', %1)")
+                                 .arg(shown ? QStringLiteral("true") : QStringLiteral("false")),
+                             [](const QVariant&) {});
+}
+
 bool quest::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && WebBrowser1) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && WebBrowser1->isAncestorOf(widget))
+            show_focus_ring(event->type() == QEvent::FocusIn);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -825,15 +847,19 @@ void quest::set_wow_question_html(const QString& page)
     driver::needs_browser_preparation();
     last_page_ = page;
     const QString document =
-        page_font_style(settings.font_size) + page_fit_style() + driver::question_document(page);
+        page_font_style(settings.font_size) + page_fit_style() + page_focus_ring_style() + driver::question_document(page);
     program.page_loaded = 0;
     WebBrowser1->write(document, settings.data_folder);
     WebBrowser1->click_objects().attach_exhibit_links(document, this, QStringLiteral("HTML_Click"));
     const page_view::wait_end ended = WebBrowser1->wait_loaded(context_.windows, this);
     if (!self || ended == page_view::wait_end::window_gone || ended == page_view::wait_end::program_ending)
         return;
-    if (ended == page_view::wait_end::loaded)
+    if (ended == page_view::wait_end::loaded) {
+        const QWidget* keyboard = QApplication::focusWidget();
+        if (keyboard && WebBrowser1->isAncestorOf(keyboard))
+            show_focus_ring(true);
         return;
+    }
     if (!WebBrowser1->engine_failed().isEmpty()) {
         // Said once a window: every later page fails the same way.
         if (engine_reported_)

@@ -70,6 +70,8 @@ public:
 
     // The page.
     void set_wow_question_html(const QString& page);
+    // The page draws its focus ring only while it has the keyboard.
+    void show_focus_ring(bool shown);
     void redisplay_question();  // manage_tabs.redisplay_question
     void show_tab(int16 tab);   // manage_tabs.show_tab
 

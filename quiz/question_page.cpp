@@ -10,6 +10,8 @@
 #include "platform/ini_reader.h"
 #include "platform/text_files.h"
 
+#include <QRegularExpression>
+
 namespace tamsel::html_question {
 
 using quiz_text::contains_upper;
@@ -31,11 +33,27 @@ QString mark_of(const question_record& q, int n)
     return q.selections[n] == 1 ? QStringLiteral("checked") : QString();
 }
 
+// The name a screen reader announces for the input of slot n: its letter and
+// the answer's text, without the answer's markup. The page shows the same
+// letter and text beside the input; a label element there would change how
+// the page looks and how a click on the text acts, so the input carries it.
+QString accessible_name(const question_record& q, int n)
+{
+    static const QRegularExpression tag(QStringLiteral("<[A-Za-z/!][^>]*>"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString text = q.answers[n];
+    text.replace(tag, QStringLiteral(" "));
+    text.prepend(settings.option_labels[n].trimmed() + u' ');
+    text = text.replace(blanks, QStringLiteral(" ")).trimmed();
+    text.replace(kQuote, QStringLiteral("&quot;"));
+    return QStringLiteral(" aria-label=") + kQuote + text + kQuote;
+}
+
 QString radio_input(const question_record& q, int n)
 {
     return QStringLiteral("<input ") + mark_of(q, n) + QStringLiteral(" type=radio accesskey=") + kQuote
            + option_key(n) + kQuote + u' ' + QStringLiteral(" name=") + kQuote + QStringLiteral("radio1") + kQuote
-           + QStringLiteral(" value=V") + QString::number(n) + u'>';
+           + QStringLiteral(" value=V") + QString::number(n) + accessible_name(q, n) + u'>';
 }
 
 QString variables_script(const QString& count, const QString& type)
@@ -63,7 +81,7 @@ QString input_block(const question_record& q)
         for (int n = 1; n <= count; ++n)
             block += row_start + kCrLf + QStringLiteral("<input type=checkbox accesskey=") + kQuote + option_key(n)
                      + kQuote + u' ' + mark_of(q, n) + QStringLiteral(" name=ans") + QString::number(n)
-                     + QStringLiteral(" value=") + QString::number(n) + u'>' + settings.option_labels[n]
+                     + QStringLiteral(" value=") + QString::number(n) + accessible_name(q, n) + u'>' + settings.option_labels[n]
                      + QStringLiteral("</td><td>") + kCrLf + q.answers[n] + row_end;
         block += QStringLiteral("</td></tr></table>");
     } else if (kind == quest::kFillIn) {

@@ -230,4 +230,23 @@ void picture_button::mouseMoveEvent(QMouseEvent* event)
     QAbstractButton::mouseMoveEvent(event);
 }
 
+void picture_button::leaveEvent(QEvent* event)
+{
+    emit pointer_left();
+    QAbstractButton::leaveEvent(event);
+}
+
+void picture_button::hideEvent(QHideEvent* event)
+{
+    emit pointer_left();
+    QAbstractButton::hideEvent(event);
+}
+
+void picture_button::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        emit pointer_left();
+    QAbstractButton::changeEvent(event);
+}
+
 }  // namespace tamsel

@@ -26,7 +26,10 @@ QPixmap vantry_background(QSize size);
 namespace tamsel {
 
 // A button that shows only a picture: its current picture, or its pressed
-// picture while the mouse holds it down. Reports mouse moves over it.
+// picture while the mouse holds it down. Reports mouse moves over it, and
+// the pointer's leaving it by any way: moved off, the button hidden (its
+// window hidden or covered by the window it opened), or its window no longer
+// active.
 class picture_button final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -40,11 +43,15 @@ public:
 
 signals:
     void mouse_moved();
+    void pointer_left();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QPixmap picture_;

@@ -206,8 +206,10 @@ Welcome::Welcome(ui::app_context& context, bank_selector select_bank)
     connect(help_command, &QAbstractButton::clicked, this, &Welcome::help_command_Click);
     connect(About, &QAbstractButton::clicked, this, &Welcome::About_Click);
     connect(Command1, &QAbstractButton::clicked, this, &Welcome::Command1_Click);
-    for (picture_button* b : {help_command, cmd_start_real, About, Command1})
+    for (picture_button* b : {help_command, cmd_start_real, About, Command1}) {
         connect(b, &picture_button::mouse_moved, this, [this, b] { show_hover_picture(b); });
+        connect(b, &picture_button::pointer_left, this, [this, b] { show_normal_picture(b); });
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{Image1, txtTestDescription, author_name2, lblFeedback,
                                                       Vantry_Start, Vantry_Help, Vantry_Exit})
         w->installEventFilter(this);
@@ -572,14 +574,18 @@ QPixmap Welcome::normal_picture(const picture_button* button) const
 void Welcome::show_hover_picture(picture_button* over)
 {
     for (picture_button* b : picture_buttons()) {
-        if (b == over) {
+        if (b == over)
             b->set_picture(b->down_picture());
-        } else {
-            const QPixmap normal = normal_pictures_.value(b);
-            if (!normal.isNull())
-                b->set_picture(normal);
-        }
+        else
+            show_normal_picture(b);
     }
+}
+
+void Welcome::show_normal_picture(picture_button* button)
+{
+    const QPixmap normal = normal_pictures_.value(button);
+    if (!normal.isNull())
+        button->set_picture(normal);
 }
 
 bool Welcome::eventFilter(QObject* watched, QEvent* event)

@@ -59,6 +59,8 @@ public:
     // The hover pictures: `over` pressed, every other picture button normal
     // (nullptr: all normal, the mouse is on the background).
     void show_hover_picture(picture_button* over);
+    // The button's own picture again (the pointer left it).
+    void show_normal_picture(picture_button* button);
 
     // Controls.
     QLabel* Image1;

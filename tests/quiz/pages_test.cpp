@@ -62,6 +62,35 @@ TEST_F(Pages, QuestionPageOfEveryInputKind)
     }
 }
 
+// Each radio button and check box carries its letter and its answer's text,
+// without the answer's markup, as the name a screen reader announces; the
+// text beside it stays as it was.
+TEST_F(Pages, AnswerInputsAreNamedByTheirLetterAndText)
+{
+    struct row {
+        const char* name;
+        const char* answer;
+        const char* named;
+    } rows[] = {
+        {"plain", "show vlan", "D. show vlan"},
+        {"markup", "<b>show</b><br>vlan", "D. show vlan"},
+        {"quotes", "say \"hi\"", "D. say &quot;hi&quot;"},
+        {"a less-than sign of the text", "a < b", "D. a < b"},
+        {"line breaks and blanks", " one\r\n  two ", "D. one two"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        question_table[1].answers[4] = QString::fromUtf8(r.answer);
+        const QString page = question_page(1);
+        EXPECT_TRUE(page.contains(QStringLiteral("value=V4 aria-label=\"%1\">D.\t</td><td>\r\n%2</option>")
+                                      .arg(QString::fromUtf8(r.named), QString::fromUtf8(r.answer))))
+            << page.toStdString();
+    }
+    const QString boxes = question_page(2);
+    EXPECT_TRUE(boxes.contains(QStringLiteral(" name=ans1 value=1 aria-label=\"A. OSPF\">A.\t"))) << boxes.toStdString();
+    EXPECT_TRUE(boxes.contains(QStringLiteral(" name=ans5 value=5 aria-label=\"E. BGP\">E.\t"))) << boxes.toStdString();
+}
+
 TEST_F(Pages, QuestionPageRules)
 {
     // Fill-in box: quotes and apostrophes of the stored answer removed.
@@ -78,8 +107,10 @@ TEST_F(Pages, QuestionPageRules)
 
     // A radio question shown again after Back marks the stored choice.
     question_table[1].selections = {0, 0, 1};
-    EXPECT_TRUE(question_page(1).contains(QStringLiteral("<input checked type=radio accesskey=\"b\"  name=\"radio1\" value=V2>")));
-    EXPECT_TRUE(question_page(1).contains(QStringLiteral("<input  type=radio accesskey=\"a\"  name=\"radio1\" value=V1>")));
+    EXPECT_TRUE(question_page(1).contains(
+        QStringLiteral("<input checked type=radio accesskey=\"b\"  name=\"radio1\" value=V2 aria-label=\"B. show ip route\">")));
+    EXPECT_TRUE(question_page(1).contains(
+        QStringLiteral("<input  type=radio accesskey=\"a\"  name=\"radio1\" value=V1 aria-label=\"A. show running-config\">")));
 
     // Exhibit slot 2 alone gives one link, "Exhibit2".
     const QString two = question_page(2);

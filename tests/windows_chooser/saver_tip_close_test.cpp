@@ -119,6 +119,38 @@ TEST_F(chooser_tips, the_tip_dialog_has_names_for_screen_readers)
     process_events_for(5);
 }
 
+// The tip has the keyboard when it comes: Escape closes it, as Enter takes
+// its OK; then the chooser has the keyboard again on the control that had it.
+TEST_F(chooser_tips, escape_or_enter_close_the_tip_and_the_chooser_gets_the_keyboard_back)
+{
+    write_tips("First tip.\nSecond tip.\n");
+    ui::pick_a_quiz* w = load();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->tip_dialog(), nullptr);
+    w->tip_dialog()->ok->click();
+    ASSERT_TRUE(process_events_until([&] { return w->tip_dialog() == nullptr; }, 2000));
+    windows.show(QStringLiteral("pick_a_quiz"));
+
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } keys[] = {{"Escape", Qt::Key_Escape}, {"Enter", Qt::Key_Return}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        w->activateWindow();
+        w->Command1->setFocus();
+        ASSERT_TRUE(process_events_until([&] { return keyboard_owner() == w->Command1; }, 2000));
+        w->mnu_tip->trigger();
+        ASSERT_NE(w->tip_dialog(), nullptr);
+        const QWidget* ok = w->tip_dialog()->ok;
+        ASSERT_TRUE(process_events_until([&] { return keyboard_owner() == ok; }, 2000));
+        ASSERT_TRUE(press_key(k.key));
+        EXPECT_TRUE(process_events_until([&] { return w->tip_dialog() == nullptr; }, 2000));
+        EXPECT_TRUE(process_events_until([&] { return keyboard_owner() == w->Command1; }, 2000));
+        EXPECT_EQ(QApplication::activeWindow(), w->window());
+    }
+}
+
 TEST_F(chooser_tips, a_missing_tips_file_is_logged_at_load_and_explained_from_the_menu)
 {
     ui::pick_a_quiz* w = load();

@@ -6,10 +6,12 @@
 #include "quest_window_fixture.h"
 #include "quiz/answer_page.h"
 #include "quiz/file_output.h"
+#include "quiz/diagram_window.h"
 #include "quiz/results_file.h"
 #include "windows_startup/window_fixture.h"
 
 #include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QFileInfo>
 
@@ -156,6 +158,97 @@ TEST_F(quest_run_test, EachQuestionShownLeavesTheKeyboardOnNext)
     window->cmd_buttons_Click(1);
     ASSERT_TRUE(wait_for_page(1));
     EXPECT_EQ(window->focusWidget(), window->cmd_buttons[0]);
+}
+
+// Closing the Diagram window, by its Close button, by Alt+C or by Enter,
+// gives the keyboard back to the question window: it is the active window
+// again with the focus on Next, and the next Enter goes on to the next
+// question.
+TEST_F(quest_run_test, ClosingTheDiagramWindowGivesTheKeyboardBackToTheQuestion)
+{
+    quiz_ui::quest* window = start_run_with_keyboard({1, 2});
+    ASSERT_TRUE(window);
+    struct way {
+        const char* name;
+        std::function<void()> close;
+    };
+    const way ways[] = {
+        {"Close", [this] { windows.find_as<quiz_ui::Diagram>(QStringLiteral("Diagram"))->Command1->click(); }},
+        {"Alt+C", [] { press_key(Qt::Key_C, Qt::AltModifier); }},
+        {"Enter", [] { press_key(Qt::Key_Return); }},
+    };
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.name);
+        window->diagrambutton[0]->click();
+        ASSERT_TRUE(shown(QStringLiteral("Diagram")));
+        auto* diagram = windows.find_as<quiz_ui::Diagram>(QStringLiteral("Diagram"));
+        ASSERT_TRUE(wait_until([&] { return keyboard_owner() && diagram->isAncestorOf(keyboard_owner()); }, 5000));
+        w.close();
+        // A mnemonic presses its button after a moment, as a click looks.
+        EXPECT_TRUE(wait_until([&] { return !shown(QStringLiteral("Diagram")); }, 2000));
+        EXPECT_EQ(keyboard_owner(), window->cmd_buttons[0]);
+        EXPECT_EQ(windows.mdi_area()->activeSubWindow(), windows.sub_window(QStringLiteral("quest")));
+    }
+    ASSERT_TRUE(press_key(Qt::Key_Return));
+    EXPECT_TRUE(wait_for_page(2));
+}
+
+// The page's script puts its focus on the first answer, but while the
+// keyboard is on Next the page draws no focus ring there; Tab into the page
+// shows the ring where the keyboard then is, and Space there chooses it.
+TEST_F(quest_run_test, ThePageShowsAFocusRingOnlyWhereTheKeyboardIs)
+{
+    quiz_ui::quest* window = start_run_with_keyboard({1, 2});
+    ASSERT_TRUE(window);
+    const QString ring = QStringLiteral(
+        "(function () { var e = document.activeElement;"
+        "  return e.tagName + ' ' + (e.value || '') + ' ' + getComputedStyle(e).outlineStyle; })()");
+    EXPECT_EQ(run_script(window->WebBrowser1, ring).toString(), QStringLiteral("INPUT V1 none"));
+
+    auto in_page = [&] { return keyboard_owner() && window->WebBrowser1->isAncestorOf(keyboard_owner()); };
+    for (int tab = 0; tab < 8 && !in_page(); ++tab)
+        ASSERT_TRUE(press_key(Qt::Key_Tab));
+    ASSERT_TRUE(in_page());
+    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT V1 auto"; }, 5000))
+        << run_script(window->WebBrowser1, ring).toString().toStdString();
+    press_key(Qt::Key_Space);
+    EXPECT_TRUE(wait_until(
+        [&] { return run_script(window->WebBrowser1, QStringLiteral("document.querySelector('input[value=V1]').checked")).toBool(); },
+        5000));
+
+    // Enter in the page goes on: the next page comes with the keyboard on
+    // Next, and no ring where the page's script put its focus.
+    press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(keyboard_owner(), window->cmd_buttons[0]);
+    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT 1 none"; }, 5000))
+        << run_script(window->WebBrowser1, ring).toString().toStdString();
+
+    // Back into the page and out to Next by the mouse: no ring either.
+    for (int tab = 0; tab < 8 && !in_page(); ++tab)
+        ASSERT_TRUE(press_key(Qt::Key_Tab));
+    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT 1 auto"; }, 5000));
+    window->cmd_buttons[0]->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT 1 none"; }, 5000));
+}
+
+// A screen reader names each answer input by its letter and its answer's
+// text; what the page shows stays as it was.
+TEST_F(quest_run_test, EachAnswerInputIsNamedByItsLetterAndText)
+{
+    quiz_ui::quest* window = start_run({1, 2});
+    ASSERT_TRUE(window);
+    const QString names = QStringLiteral(
+        "Array.from(document.querySelectorAll('input')).map(function (i) {"
+        "  return i.getAttribute('aria-label'); }).join('|')");
+    EXPECT_EQ(run_script(window->WebBrowser1, names).toString(),
+              QStringLiteral("A. show running-config|B. show ip route|C. show interfaces|D. show vlan"));
+    EXPECT_TRUE(page_text(window->WebBrowser1).contains(QStringLiteral("A.\tshow running-config")))
+        << page_text(window->WebBrowser1).toStdString();
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(run_script(window->WebBrowser1, names).toString(),
+              QStringLiteral("A. OSPF|B. RIP|C. IS-IS|D. EIGRP|E. BGP"));
 }
 
 TEST_F(quest_run_test, AMaximisedQuestionWindowStaysMaximisedAcrossTheAnswerWindow)

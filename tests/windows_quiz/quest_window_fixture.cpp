@@ -182,6 +182,19 @@ bool quest_window_test::page_settled(int position) const
            && window->WebBrowser1->state() != quiz_ui::page_view::load_state::loading && !window->reading_page();
 }
 
+quiz_ui::quest* quest_window_test::start_run_with_keyboard(std::initializer_list<int> entries)
+{
+    windows.show(QStringLiteral("MDI_MAIN"));
+    quiz_ui::quest* window = start_run(entries);
+    if (!window)
+        return nullptr;
+    window->window()->activateWindow();
+    window->cmd_buttons[0]->setFocus();
+    if (!wait_until([&] { return keyboard_owner() == window->cmd_buttons[0]; }, 5000))
+        return nullptr;
+    return window;
+}
+
 QVariant quest_window_test::run_script(quiz_ui::page_view* page, const QString& script)
 {
     auto result = std::make_shared<std::optional<QVariant>>();

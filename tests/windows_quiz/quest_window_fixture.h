@@ -63,6 +63,11 @@ protected:
     }
     quiz_ui::quest* start_run(std::initializer_list<int> entries) { return start_run(entries, run_options{}); }
 
+    // start_run with the frame on screen and the active window, as the
+    // program shows it, and the keyboard on Next; nullptr when the keyboard
+    // did not get there.
+    quiz_ui::quest* start_run_with_keyboard(std::initializer_list<int> entries);
+
     quiz_ui::quest* question() const;
     quiz_ui::theanswer* answer() const;
     bool shown(const QString& window) const { return windows.is_shown(window); }

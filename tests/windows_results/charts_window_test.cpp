@@ -7,6 +7,8 @@
 #include "results_fixture.h"
 
 #include <QChart>
+#include <QChartView>
+#include <QImage>
 #include <QLabel>
 #include <QLegend>
 #include <QScrollArea>
@@ -128,6 +130,51 @@ TEST_F(ChartsWindow, PerfectRunIsOneGreenSliceAndSwapsTheCategoryColours)
     w->Option1[1]->click();
     EXPECT_EQ(slices_of(w->ShockwaveFlash1[1]),
               (std::vector<shown_slice>{{"Alpha: 1", 1, "008000"}, {"Beta: 1", 1, "FF0000"}, {"Gamma: 1", 1, "0000FF"}}));
+}
+
+// A slice of no size draws nothing: the slice that is the whole pie shows
+// no seam from 12 o'clock to the centre, whichever end the empty one takes.
+TEST_F(ChartsWindow, AnEmptySliceLeavesNoSeamInTheWholeSlice)
+{
+    struct row {
+        const char* name;
+        QList<finalscore::pie_slice> slices;
+    };
+    const row rows[] = {
+        {"empty first", {{0, "Correct", "008000"}, {12, "Incorrect", "FF0000"}}},
+        {"empty last", {{12, "Incorrect", "FF0000"}, {0, "Correct", "008000"}}},
+        {"alone", {{3, "Correct", "008000"}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        pie_chart_player player;
+        player.resize(400, 300);
+        player.show();
+        finalscore::pie_chart chart;
+        chart.drawn = true;
+        chart.title = QStringLiteral("Final Results");
+        chart.slices = r.slices;
+        player.play(chart);
+        tamsel::testing::process_events_for(900);
+        auto* view = player.findChild<QChartView*>(QStringLiteral("chart_view"));
+        ASSERT_NE(view, nullptr);
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRectF area = player.chart()->plotArea();
+        const qreal radius = qMin(area.width(), area.height()) * player.series()->pieSize() / 2;
+        const QPoint centre = view->mapFromScene(player.chart()->mapToScene(area.center()));
+        // Along the radius to 12 o'clock, every pixel has the colour of the
+        // fill a few pixels to its side.
+        int seam = 0;
+        for (int up = int(radius * 0.2); up < int(radius * 0.8); ++up) {
+            const QColor fill = shot.pixelColor(centre.x() + 6, centre.y() - up);
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor at = shot.pixelColor(centre.x() + dx, centre.y() - up);
+                if (qAbs(at.red() - fill.red()) + qAbs(at.green() - fill.green()) + qAbs(at.blue() - fill.blue()) > 24)
+                    ++seam;
+            }
+        }
+        EXPECT_EQ(seam, 0);
+    }
 }
 
 TEST_F(ChartsWindow, ManySlicesOrLongLabelsUseTheLegendAndCleanedLabels)

@@ -2,6 +2,7 @@
 // targets, closing windows by title, list widths, the label that shows its
 // text whole, starting programs.
 
+#include "platform/prompter.h"
 #include "platform/window_tools.h"
 #include "platform/wrapping_label.h"
 #include "window_fixture.h"
@@ -11,6 +12,10 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QThread>
 
 using namespace tamsel;
@@ -101,6 +106,88 @@ TEST(CloseWindowsTitled, ClosesOnlyThisProgramsMatchingWindows)
     EXPECT_FALSE(middle.isVisible());
     EXPECT_TRUE(capitals.isVisible());
     EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("Security")));
+}
+
+// After a message box or an input box, the window that opened it is the
+// active one again with the focus where it was, even when nothing else
+// activates a window (a desktop without a window manager): the next key
+// goes there, not to a window out of sight or to nobody.
+TEST(QtPrompter, GivesTheKeyboardBackToTheWindowThatOpenedTheBox)
+{
+    tamsel::testing::test_application();
+    struct box {
+        const char* name;
+        std::function<void(ui::qt_prompter&)> ask;
+    };
+    const box boxes[] = {
+        {"message box", [](ui::qt_prompter& p) { p.message(QStringLiteral("Saved."), ui::buttons::ok, {}, ui::box_icon::none); }},
+        {"yes/no box", [](ui::qt_prompter& p) { p.message(QStringLiteral("Quit?"), ui::buttons::yes_no, {}, ui::box_icon::question); }},
+        {"input box", [](ui::qt_prompter& p) { p.input(QStringLiteral("Name?"), {}, QStringLiteral("Pat")); }},
+    };
+    QWidget opener;
+    auto* layout = new QVBoxLayout(&opener);
+    auto* first = new QPushButton(QStringLiteral("First"), &opener);
+    auto* second = new QPushButton(QStringLiteral("Second"), &opener);
+    int pressed = 0;
+    QObject::connect(second, &QPushButton::clicked, [&pressed] { ++pressed; });
+    layout->addWidget(first);
+    layout->addWidget(second);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(tamsel::testing::process_events_until([&] { return opener.isActiveWindow(); }, 2000));
+    second->setFocus();
+    ui::qt_prompter prompter;
+    for (const box& b : boxes) {
+        SCOPED_TRACE(b.name);
+        // The box is answered by its default button once it is up.
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&answer] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            answer.stop();
+            if (auto* message = qobject_cast<QMessageBox*>(dialog); message && message->defaultButton())
+                message->defaultButton()->click();
+            else
+                dialog->accept();
+        });
+        answer.start();
+        b.ask(prompter);
+        tamsel::testing::process_events_for(20);
+        EXPECT_EQ(QApplication::activeWindow(), &opener);
+        EXPECT_EQ(tamsel::testing::keyboard_owner(), second);
+        ASSERT_TRUE(tamsel::testing::press_key(Qt::Key_Space));
+    }
+    EXPECT_EQ(pressed, 3);
+}
+
+// A dialog opened over a window leaves it in view where the screen has room
+// beside it; on a small screen it goes where it is told.
+TEST(PlaceClearOf, FindsRoomBesideTheWindowOrFallsBack)
+{
+    struct row {
+        const char* name;
+        QRect screen;
+        QRect keep;
+        QPoint fallback;
+        QPoint expected;
+    };
+    const QSize size(400, 200);
+    const row rows[] = {
+        {"below", QRect(0, 0, 1280, 1024), QRect(100, 50, 800, 600), QPoint(), QPoint(299, 650)},
+        {"above", QRect(0, 0, 1280, 1024), QRect(100, 400, 800, 600), QPoint(), QPoint(299, 200)},
+        {"right", QRect(0, 0, 1280, 1024), QRect(0, 100, 800, 900), QPoint(), QPoint(800, 449)},
+        {"left", QRect(0, 0, 1280, 1024), QRect(450, 100, 800, 900), QPoint(), QPoint(50, 449)},
+        {"no room", QRect(0, 0, 800, 600), QRect(0, 0, 800, 560), QPoint(10, 350), QPoint(10, 350)},
+        {"fallback off the screen", QRect(0, 0, 800, 600), QRect(0, 0, 800, 560), QPoint(700, 500), QPoint(400, 400)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QPoint at = ui::place_clear_of(r.screen, r.keep, size, r.fallback);
+        EXPECT_EQ(at, r.expected);
+        EXPECT_TRUE(r.screen.contains(QRect(at, size)));
+    }
 }
 
 TEST(ListWidth, MeasuresTheFirstLongestItemAndOneBlank)

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QScreen>
+#include <QTimer>
 #include <QTextLayout>
 #include <cmath>
 #include <functional>
@@ -474,6 +475,30 @@ TEST_F(WelcomeWindow, TheTestNameOfEveryBankIsReadableWholeAndClearOfThePicture)
                             + QStringLiteral("Test #1"));
     EXPECT_EQ(tamsel::testing::unreadable_text(w->test_name), QString());
     EXPECT_LT(w->test_name->font().pointSizeF(), 18);
+}
+
+// A picture button shows its hover picture only while the pointer is on
+// it: a window that opens over it (About) puts the button's own picture
+// back, and the welcome window comes back with it.
+TEST_F(WelcomeWindow, AWindowOpenedOverAPictureButtonPutsItsOwnPictureBack)
+{
+    start();
+    Welcome* w = welcome();
+    ASSERT_NE(w, nullptr);
+    const qint64 normal = w->normal_picture(w->About).cacheKey();
+    tamsel::testing::move_pointer_to(w->About);
+    ASSERT_EQ(w->About->picture().cacheKey(), w->About->down_picture().cacheKey());
+    qint64 while_open = 0;
+    QTimer::singleShot(0, [&] {
+        auto* about = world.windows.find_as<About1>(QStringLiteral("About1"));
+        ASSERT_NE(about, nullptr);
+        while_open = w->About->picture().cacheKey();
+        about->Command1->click();
+    });
+    w->About->click();
+    ASSERT_TRUE(world.windows.is_shown(QStringLiteral("Welcome")));
+    EXPECT_EQ(while_open, normal);
+    EXPECT_EQ(w->About->picture().cacheKey(), normal);
 }
 
 TEST_F(WelcomeWindow, ItsActivationPutsTheFocusOnStartAndEnterStarts)

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QTest>
+#include <QWindow>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -87,6 +89,24 @@ void move_pointer_to(const QWidget* widget, QPoint point)
         point = widget->rect().center();
     QCursor::setPos(widget->mapToGlobal(point));
     QCoreApplication::processEvents();
+}
+
+bool press_key(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window)
+        return false;
+    QTest::keyClick(window, static_cast<Qt::Key>(key), modifiers);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+QWidget* keyboard_owner()
+{
+    if (!QGuiApplication::focusWindow())
+        return nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->isVisible() ? focus : nullptr;
 }
 
 QString unreadable_text(const QLabel* label)

@@ -59,6 +59,15 @@ bool process_events_until(const std::function<bool()>& condition, int timeout_ms
 // user's mouse does: the platform reports the move to the window under it.
 void move_pointer_to(const QWidget* widget, QPoint point = QPoint(-1, -1));
 
+// Presses and lets go of a key as the keyboard does: the key goes to the
+// window that has the keyboard (its focus control, shortcuts first). False,
+// and nothing is pressed, when no window has the keyboard.
+bool press_key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The control that has the keyboard, or nullptr: the focus control of the
+// window that has the keyboard. A control out of sight does not count.
+QWidget* keyboard_owner();
+
 // Why a label's text cannot be read whole where it stands, measured in
 // pixels in the label's own font: the text, wrapped at word boundaries in
 // the label's width, is higher or wider than the label, or the label is not

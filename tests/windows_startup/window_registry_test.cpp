@@ -5,6 +5,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -129,6 +130,64 @@ TEST_F(WindowRegistry, TheCloseBoxAsksQueryUnloadWhichMayRefuse)
     EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("child")));
     EXPECT_EQ(journal, QStringList({"frame load", "child load", "child query 0", "child query 0",
                                     "child unload"}));
+}
+
+// A hidden window never keeps the keyboard: when the child window that has
+// it goes out of sight, by a hide, an unload or its close box, the child
+// window in front becomes the active one, with the focus on the control
+// that had it there. So does a window that took the focus while hidden (a
+// Load that set its focus behind the window in front).
+TEST_F(WindowRegistry, AWindowOutOfSightGivesTheKeyboardToTheWindowInFront)
+{
+    const QString back = QStringLiteral("back");
+    const QString front = QStringLiteral("front");
+    struct way {
+        const char* name;
+        bool front_shown;
+        std::function<void(ui::window_registry&, const QString&)> go;
+    };
+    const way ways[] = {
+        {"hide", true, [](ui::window_registry& w, const QString& n) { w.hide(n); }},
+        {"unload", true, [](ui::window_registry& w, const QString& n) { w.unload(n); }},
+        {"close box", true, [](ui::window_registry& w, const QString& n) { w.sub_window(n)->close(); }},
+        {"focus taken while hidden", false, [](ui::window_registry& w, const QString& n) { w.hide(n); }},
+    };
+    setup = [](const QString& name, journal_window& w) {
+        auto* layout = new QVBoxLayout(&w);
+        for (const char* button : {"first", "second"}) {
+            auto* b = new QPushButton(QString::fromLatin1(button), &w);
+            b->setObjectName(name + u'_' + QString::fromLatin1(button));
+            layout->addWidget(b);
+        }
+    };
+    add(QStringLiteral("frame"), ui::placement::frame);
+    add(back);
+    add(front);
+    world.windows.show(QStringLiteral("frame"));
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.name);
+        world.windows.show(back);
+        QWidget* kept = find(back)->findChild<QPushButton*>(QStringLiteral("back_second"));
+        kept->setFocus();
+        ASSERT_TRUE(tamsel::testing::process_events_until([&] { return kept->hasFocus(); }, 2000));
+        if (w.front_shown) {
+            world.windows.show(front);
+            find(front)->findChild<QPushButton*>(QStringLiteral("front_first"))->setFocus();
+        } else {
+            world.windows.load(front);
+            find(front)->findChild<QPushButton*>(QStringLiteral("front_first"))->setFocus();
+        }
+        w.go(world.windows, front);
+        tamsel::testing::process_events_for(20);
+        EXPECT_EQ(tamsel::testing::keyboard_owner(), kept)
+            << (tamsel::testing::keyboard_owner() ? tamsel::testing::keyboard_owner()->objectName().toStdString() : "none");
+        EXPECT_EQ(world.windows.mdi_area()->activeSubWindow(), world.windows.sub_window(back));
+        // The next key goes to that control.
+        ASSERT_TRUE(tamsel::testing::press_key(Qt::Key_Tab));
+        EXPECT_NE(tamsel::testing::keyboard_owner(), nullptr);
+        EXPECT_TRUE(find(back)->isAncestorOf(tamsel::testing::keyboard_owner()));
+        world.windows.unload(front);
+    }
 }
 
 TEST_F(WindowRegistry, ReentrantLoadsAndUnloads)

@@ -1,0 +1,300 @@
+// The road of a quiz on 70123 by the keyboard alone, as a person who uses no
+// mouse drives it: Enter on the welcome window, the chooser's options by Tab
+// and the arrow keys, each question answered in the page (Tab into it, the
+// arrow keys or Space, Enter), the answer window closed by its Alt+C, the
+// results read, Retake by Space on its button, and the retake's questions
+// answered the same way. At each step the control that has the keyboard is
+// the one in view where the person expects it; a key never goes to a window
+// out of sight (after Retake, Enter on the first question once reached the
+// hidden chooser's Start).
+
+#include "e2e_fixture.h"
+#include "quiz/page_view.h"
+#include "startup/builtin_pictures.h"
+#include "windows_startup/window_fixture.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+
+using namespace tamsel;
+using e2e::reply;
+using tamsel::testing::keyboard_owner;
+using tamsel::testing::press_key;
+
+namespace {
+
+bool has_keyboard(const QWidget* window)
+{
+    const QWidget* owner = keyboard_owner();
+    return window && owner && (owner == window || window->isAncestorOf(owner));
+}
+
+QString owner_name()
+{
+    const QWidget* owner = keyboard_owner();
+    if (!owner)
+        return QStringLiteral("(no control has the keyboard)");
+    QString path = owner->objectName().isEmpty() ? QString::fromLatin1(owner->metaObject()->className())
+                                                 : owner->objectName();
+    if (const QWidget* top = owner->window())
+        path += QStringLiteral(" in ") + top->objectName();
+    return path;
+}
+
+class KeyboardRoad : public tamsel::testing::e2e_test {
+protected:
+    e2e::program_road& r() { return *road; }
+
+    // Presses Tab until `target` has the keyboard; false when it never comes.
+    static bool tab_to(const QWidget* target, int most = 40)
+    {
+        for (int i = 0; i < most && keyboard_owner() != target; ++i)
+            if (!press_key(Qt::Key_Tab))
+                return false;
+        return keyboard_owner() == target;
+    }
+
+    // Presses Tab until `target` has the keyboard, first bringing its page
+    // of the tab control to the front by the tab strip and the arrow keys.
+    static bool reach(QTabWidget* tabs, const QWidget* target)
+    {
+        if (!target->isVisible()) {
+            if (!tab_to(tabs->tabBar()))
+                return false;
+            for (int i = 0; i < tabs->count() && !target->isVisible(); ++i)
+                press_key(Qt::Key_Right);
+        }
+        return tab_to(target);
+    }
+
+    // Runs a script in the question page and waits for its result.
+    QVariant in_page(const QString& script)
+    {
+        auto value = std::make_shared<std::optional<QVariant>>();
+        r().question()->WebBrowser1->run_in_page(script, [value](const QVariant& v) { *value = v; });
+        e2e::program_road::wait_until([value] { return value->has_value(); }, 10000);
+        return value->value_or(QVariant());
+    }
+
+    // A tip of the day that came with the chooser's Load has the keyboard on
+    // its OK; Escape closes it and the keyboard goes back to `back_on`.
+    void close_tip_by_escape(const QWidget* back_on)
+    {
+        QWidget* tip = QApplication::activeWindow();
+        if (!tip || tip->objectName() != u"TipOfTheDay")
+            return;
+        EXPECT_EQ(keyboard_owner(), tip->findChild<QPushButton*>(QStringLiteral("ok"))) << owner_name().toStdString();
+        QPointer<QWidget> guard(tip);
+        ASSERT_TRUE(press_key(Qt::Key_Escape));
+        ASSERT_TRUE(e2e::program_road::wait_until([&] { return !guard || !guard->isVisible(); }, 5000));
+        EXPECT_TRUE(e2e::program_road::wait_until([&] { return keyboard_owner() == back_on; }, 5000))
+            << owner_name().toStdString();
+    }
+
+    // Once the answer window is up with its page, it has the keyboard; its
+    // Alt+C closes it, and the question window gets the keyboard back.
+    void close_next_answer_window_by_keyboard()
+    {
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
+            quiz_ui::theanswer* window = r().answer();
+            if (!window || !r().windows.is_shown(QStringLiteral("theanswer"))
+                || window->Text1->state() != quiz_ui::page_view::load_state::loaded)
+                return;
+            poll->stop();
+            ++answer_windows_;
+            if (!has_keyboard(window))
+                answer_window_faults_ << owner_name();
+            press_key(Qt::Key_C, Qt::AltModifier);
+        });
+        poll->start();
+        armed_.emplace_back(poll);
+    }
+
+    // Answers the position on screen from the keyboard: Tab into the page,
+    // the choice by the arrow keys, Space or typing, then Enter for Next.
+    void answer_position(int position, reply how, bool answer_window_expected)
+    {
+        SCOPED_TRACE(position);
+        ASSERT_TRUE(e2e::program_road::wait_until([&] { return r().page_shown(position); }));
+        quiz_ui::quest* window = r().question();
+        EXPECT_EQ(keyboard_owner(), window->cmd_buttons[0]) << owner_name().toStdString();
+        for (int tab = 0; tab < 10 && !has_keyboard(window->WebBrowser1); ++tab)
+            ASSERT_TRUE(press_key(Qt::Key_Tab));
+        ASSERT_TRUE(has_keyboard(window->WebBrowser1)) << owner_name().toStdString();
+
+        const question_record& q = current_question;
+        QList<int> picks;
+        for (int slot = 1; slot <= kAnswerSlots; ++slot)
+            if ((q.correct_marks[slot] == 1) == (how == reply::right) && !q.answers[slot].trimmed().isEmpty())
+                picks << slot;
+        const QString kind = in_page(QStringLiteral(
+                                         "document.querySelector('input[name=radio1]') ? 'radio'"
+                                         " : document.forms['frm'].elements['txt_fill'] ? 'fill' : 'boxes'"))
+                                 .toString();
+        QString expected;
+        if (how == reply::blank) {
+            expected = QString();
+        } else if (kind == u"radio") {
+            // The page's focus is on the first answer: Space takes it, each
+            // Down goes on to the next and takes that one.
+            const int slot = picks.value(0, 1);
+            if (slot == 1)
+                press_key(Qt::Key_Space);
+            for (int down = 1; down < slot; ++down)
+                press_key(Qt::Key_Down);
+            expected = QStringLiteral("V%1").arg(slot);
+        } else if (kind == u"boxes") {
+            if (how == reply::wrong)
+                picks = picks.mid(0, 1);
+            int at = 1;
+            for (int slot : picks) {
+                for (; at < slot; ++at)
+                    press_key(Qt::Key_Tab);
+                press_key(Qt::Key_Space);
+                expected += QString::number(slot);
+            }
+        } else {
+            const QString typed = how == reply::right ? q.answers[1].trimmed() : QStringLiteral("no such command");
+            for (QChar c : typed)
+                QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
+            expected = typed;
+        }
+        const QString chosen = QStringLiteral(
+            "(function () { var f = document.forms['frm'];"
+            "  if (f.elements['txt_fill']) return f.elements['txt_fill'].value;"
+            "  var r = document.querySelector('input[name=radio1]:checked'); if (r) return r.value;"
+            "  return Array.from(document.querySelectorAll('input[type=checkbox]:checked'))"
+            "    .map(function (b) { return b.value; }).join(''); })()");
+        EXPECT_TRUE(e2e::program_road::wait_until([&] { return in_page(chosen).toString() == expected; }, 5000))
+            << "chosen " << in_page(chosen).toString().toStdString() << ", meant " << expected.toStdString();
+        if (answer_window_expected)
+            close_next_answer_window_by_keyboard();
+        const int windows_before = answer_windows_;
+        ASSERT_TRUE(press_key(Qt::Key_Return));
+        if (answer_window_expected) {
+            EXPECT_TRUE(e2e::program_road::wait_until(
+                [&] { return answer_windows_ > windows_before && !r().windows.is_shown(QStringLiteral("theanswer")); }));
+        }
+    }
+
+    int answer_windows_ = 0;
+    QStringList answer_window_faults_;
+    std::vector<std::unique_ptr<QObject>> armed_;
+};
+
+TEST_F(KeyboardRoad, AQuizAndItsRetakeByTheKeyboardAlone)
+{
+    e2e::program_road& road = start_program(QStringLiteral("70123"));
+    ASSERT_TRUE(road.start()) << road.failure().toStdString();
+
+    // The welcome window: Enter on Start opens the chooser.
+    const QWidget* start = road.welcome()->cmd_start_real;
+    ASSERT_TRUE(e2e::program_road::wait_until([&] { return keyboard_owner() == start; }, 5000))
+        << owner_name().toStdString();
+    ASSERT_TRUE(press_key(Qt::Key_Return));
+    ASSERT_TRUE(e2e::program_road::wait_until(
+        [&] { return road.windows.is_shown(QStringLiteral("pick_a_quiz")) && !road.windows.is_shown(QStringLiteral("Welcome")); }));
+    ui::pick_a_quiz* chooser = road.chooser();
+    close_tip_by_escape(chooser->Command1);
+    EXPECT_EQ(keyboard_owner(), chooser->Command1) << owner_name().toStdString();
+
+    // The chooser's options: quiz B by the arrow keys, twelve questions
+    // typed into the count, the answer window after a wrong answer.
+    ASSERT_TRUE(tab_to(chooser->which_quiz[0])) << owner_name().toStdString();
+    press_key(Qt::Key_Down);
+    EXPECT_TRUE(chooser->which_quiz[1]->isChecked());
+    ASSERT_TRUE(tab_to(chooser->howmanyq)) << owner_name().toStdString();
+    press_key(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QGuiApplication::focusWindow(), '1');
+    QTest::keyClick(QGuiApplication::focusWindow(), '2');
+    EXPECT_EQ(chooser->howmanyq->text(), QStringLiteral("12"));
+    if (!chooser->answer_when_wrong->isChecked()) {
+        ASSERT_TRUE(reach(chooser->SSTab1, chooser->answer_when_wrong)) << owner_name().toStdString();
+        press_key(Qt::Key_Space);
+    }
+    EXPECT_TRUE(chooser->answer_when_wrong->isChecked());
+    ASSERT_TRUE(reach(chooser->SSTab1, chooser->Command1)) << owner_name().toStdString();
+    EXPECT_EQ(chooser->Command1->text(), QStringLiteral("Start Quiz -B-"));
+    ASSERT_TRUE(press_key(Qt::Key_Return));
+
+    // Twelve questions, the first right and eleven wrong.
+    ASSERT_TRUE(e2e::program_road::wait_until([&] { return road.page_shown(1); }));
+    ASSERT_EQ(quiz_run.questions_to_ask, 12);
+    for (int p = 1; p <= 12; ++p)
+        ASSERT_NO_FATAL_FAILURE(answer_position(p, p == 1 ? reply::right : reply::wrong, p != 1));
+    ASSERT_TRUE(road.wait_for_results()) << road.failure().toStdString();
+    EXPECT_EQ(answer_windows_, 11);
+    EXPECT_TRUE(answer_window_faults_.isEmpty()) << answer_window_faults_.join(u", ").toStdString();
+
+    // The results: the window in front has the keyboard.
+    finalscore_window* results = road.results();
+    EXPECT_EQ(results->rig->text(), QStringLiteral(" 1"));
+    EXPECT_TRUE(has_keyboard(results)) << owner_name().toStdString();
+    ASSERT_EQ(results->List1->count(), 11);
+
+    // An answer page from the results list: closed by Alt+C, the keyboard is
+    // back in the results window.
+    close_next_answer_window_by_keyboard();
+    results->List1->setCurrentRow(0);
+    results->show_question_details();
+    ASSERT_TRUE(e2e::program_road::wait_until(
+        [&] { return answer_windows_ == 12 && !road.windows.is_shown(QStringLiteral("theanswer")); }));
+    EXPECT_TRUE(answer_window_faults_.isEmpty()) << answer_window_faults_.join(u", ").toStdString();
+    EXPECT_TRUE(has_keyboard(results)) << owner_name().toStdString();
+
+    // Retake by Space on its button: the retake's first question has the
+    // keyboard on its Next, not the hidden chooser's Start.
+    ASSERT_TRUE(tab_to(results->cmd_retake)) << owner_name().toStdString();
+    ASSERT_TRUE(press_key(Qt::Key_Space));
+    ASSERT_TRUE(e2e::program_road::wait_until(
+        [&] { return road.page_shown(1) && !road.windows.is_loaded(QStringLiteral("finalscore")); }));
+    ASSERT_EQ(quiz_run.questions_to_ask, 11);
+    // The tip of the day over the first question leaves its answers, Next,
+    // SCORE and QID in view.
+    {
+        const QWidget* tip = QApplication::activeWindow();
+        ASSERT_TRUE(tip && tip->objectName() == u"TipOfTheDay") << owner_name().toStdString();
+        quiz_ui::quest* q = road.question();
+        const QRect over = tip->frameGeometry();
+        for (const QWidget* kept : {static_cast<const QWidget*>(q->cmd_buttons[0]), static_cast<const QWidget*>(q->score),
+                                    static_cast<const QWidget*>(q->qid)})
+            EXPECT_FALSE(over.intersects(QRect(kept->mapToGlobal(QPoint(0, 0)), kept->size())))
+                << kept->objectName().toStdString();
+        const QVariantList boxes = in_page(QStringLiteral(
+                                               "Array.from(document.querySelectorAll('input')).map(function (i) {"
+                                               "  var r = i.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })"))
+                                       .toList();
+        EXPECT_FALSE(boxes.isEmpty());
+        for (const QVariant& box : boxes) {
+            const QVariantList b = box.toList();
+            const QRect input(q->WebBrowser1->mapToGlobal(QPoint(b[0].toInt(), b[1].toInt())), QSize(b[2].toInt(), b[3].toInt()));
+            EXPECT_FALSE(over.intersects(input)) << "an answer under the tip";
+        }
+    }
+    close_tip_by_escape(road.question()->cmd_buttons[0]);
+    EXPECT_EQ(keyboard_owner(), road.question()->cmd_buttons[0]) << owner_name().toStdString();
+    EXPECT_FALSE(road.windows.is_shown(QStringLiteral("pick_a_quiz")));
+
+    // The retake answered the same way, every one right now.
+    for (int p = 1; p <= 11; ++p)
+        ASSERT_NO_FATAL_FAILURE(answer_position(p, reply::right, false));
+    ASSERT_TRUE(road.wait_for_results()) << road.failure().toStdString();
+    EXPECT_EQ(road.results()->per->text(), QStringLiteral(" 100%"));
+    EXPECT_TRUE(has_keyboard(road.results())) << owner_name().toStdString();
+    EXPECT_TRUE(road.prompts.prompts().isEmpty()) << road.prompts.transcript().join(u'\n').toStdString();
+}
+
+}  // namespace
