@@ -9,7 +9,8 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/file.h>
@@ -168,6 +169,11 @@ void remove_stale_scratch(const QString& settings_folder)
     const QStringList names = folder.entryList({kScratchPrefix + QLatin1Char('*')},
                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
+        // Only a name QTemporaryDir gives: the prefix and six letters or digits.
+        const QStringView tag = QStringView(name).sliced(kScratchPrefix.size());
+        const auto plain = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; };
+        if (tag.size() != 6 || !std::all_of(tag.begin(), tag.end(), plain))
+            continue;
         const QString path = folder.filePath(name);
         const int fd = open_folder(path);
         if (fd < 0)
@@ -392,7 +398,8 @@ void ini_settings_store::change_value(const QString& application, const QString&
             reason = lock.problem().description;
         } else {
             file_view view = look(application);
-            const QHash<QString, QVariant>* values = view.present ? values_of(application, view.utf8, &reason) : nullptr;
+            const QHash<QString, QVariant>* values =
+                view.present ? values_of(application, view.utf8, &reason) : nullptr;
             if (view.present && !values) {
                 unread_.insert(application);
                 notices.append({QStringLiteral("unread"), {}});

@@ -89,7 +89,8 @@ TEST_F(ResultsFileRead, ALinkAtItsNameIsNotReadThrough)
     for (int i = 1; i <= 2000; ++i)
         theirs += (i <= 51 ? " 1, " : " 0, ") + QByteArray::number(i) + "\r\n";
     outside.write(QStringLiteral("70999.EVE.results"), theirs);
-    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("70999.EVE.results")), folder.file(QStringLiteral("70123.BOB.results"))));
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("70999.EVE.results")),
+                            folder.file(QStringLiteral("70123.BOB.results"))));
     EXPECT_FALSE(read_results_file().has_value());
     EXPECT_EQ(flags(1, 2000), QStringList(2000, QStringLiteral("0")));
     EXPECT_EQ(outside.read(QStringLiteral("70999.EVE.results")), theirs);

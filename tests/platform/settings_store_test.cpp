@@ -345,7 +345,8 @@ TEST(SettingsStore, AFailedFirstSaveOfAnotherEncodingKeepsTheFileAtItsName)
         const QString folder = full_disk ? disk.path() : plain.path();
         const QString ini = folder + QStringLiteral("/vozerovude.ini");
         tamsel::testing::temporary_folder::write_file(ini, latin1);
-        tamsel::testing::temporary_folder::write_file(folder + QStringLiteral("/tamsel.ini"), "[stuff]\r\nnext_tip=3\r\n");
+        tamsel::testing::temporary_folder::write_file(folder + QStringLiteral("/tamsel.ini"),
+                                                      "[stuff]\r\nnext_tip=3\r\n");
         if (full_disk)
             disk.fill();
         else
@@ -367,7 +368,8 @@ TEST(SettingsStore, AFailedFirstSaveOfAnotherEncodingKeepsTheFileAtItsName)
         EXPECT_TRUE(told[1].message.contains(QStringLiteral("could not be saved")));
         for (const settings_notice& notice : told)
             EXPECT_FALSE(notice.message.contains(QStringLiteral("UTF-8"))) << notice.message.toStdString();
-        EXPECT_EQ(read_setting(ini_settings_store(folder), setting_key::email), QStringLiteral("j\u00e9r\u00f4me@example.com"));
+        EXPECT_EQ(read_setting(ini_settings_store(folder), setting_key::email),
+                  QStringLiteral("j\u00e9r\u00f4me@example.com"));
     }
 }
 
@@ -409,6 +411,7 @@ TEST(SettingsStore, ScratchFoldersOfAKilledCopyAreRemovedAtTheNextStartAndNoOthe
     tamsel::testing::temporary_folder::write_file(dir.filePath(".scratch-aB3dE9/read.ini"), "[order]\r\nemail=a@b\r\n");
     tamsel::testing::temporary_folder::write_file(dir.filePath(".scratch-Zz9yX8/read.ini"), "[order]\r\nemail=c@d\r\n");
     tamsel::testing::temporary_folder::write_file(dir.filePath("notes/.scratch-keep"), "mine");
+    tamsel::testing::temporary_folder::write_file(dir.filePath(".scratch-my notes/keep"), "mine");
     // The second is in use by a running copy, which holds its lock.
     const int held = ::open(QFile::encodeName(dir.filePath(".scratch-Zz9yX8")).constData(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
@@ -417,6 +420,7 @@ TEST(SettingsStore, ScratchFoldersOfAKilledCopyAreRemovedAtTheNextStartAndNoOthe
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(".scratch-aB3dE9")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(".scratch-Zz9yX8/read.ini")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("notes/.scratch-keep")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(".scratch-my notes/keep")));
     ::close(held);
 }
 

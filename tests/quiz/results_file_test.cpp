@@ -281,7 +281,8 @@ TEST_F(ResultsFile, TwoCopiesWithOverlappingRunsKeepBothRunsFlags)
     ASSERT_FALSE(write_results_file(log).has_value());
 
     const std::array<QString, kListSlots> saved = user_files::read_results_flags(name);
-    for (const auto& [id, flag] : std::vector<std::pair<int, const char*>>{{7, "0"}, {8, "0"}, {20, "1"}, {30, "1"}, {9, "0"}})
+    const std::vector<std::pair<int, const char*>> expected = {{7, "0"}, {8, "0"}, {20, "1"}, {30, "1"}, {9, "0"}};
+    for (const auto& [id, flag] : expected)
         EXPECT_EQ(saved[id], QString::fromLatin1(flag)) << "question " << id;
 
     // A later save of the same run changes a flag back: it is written too.
