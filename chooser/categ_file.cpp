@@ -27,13 +27,23 @@ QByteArray categ_results_text()
     return text.toLatin1();
 }
 
-step_result save_categ_results()
+step_result save_categ_results(step_result* kept)
 {
     const QString name = user_files::categ_results_file_name(test_header.test_id, program.student_name);
     const file_writes::file_lock lock(name);
     if (!lock.locked())
         return lock.problem();
-    return file_writes::write_whole(name, categ_results_text()).error;
+    const auto aside = file_writes::clear_name(name, pick_a_quiz::kCategFileCap);
+    file_writes::outcome written;
+    if (aside && !aside->kept)
+        written.error = step_error::of(error_code::file_not_written, aside->log_detail);
+    else
+        written = file_writes::write_whole(name, categ_results_text());
+    if (aside)
+        written.aside = aside;
+    if (kept)
+        *kept = written.aside_error();
+    return written.error;
 }
 
 QString categ_not_saved_message(const QString& name)
@@ -129,7 +139,7 @@ categ_read_result read_categ_results()
 {
     categ_read_result result;
     const QString name = user_files::categ_results_file_name(test_header.test_id, program.student_name);
-    const text_files::read_result read = text_files::read_file(name, kCategFileCap);
+    const text_files::read_result read = text_files::read_own_file(name, kCategFileCap);
     if (read.status == text_files::read_status::absent)
         return result;
     if (!read.ok()) {

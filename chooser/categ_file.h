@@ -26,7 +26,11 @@ QByteArray categ_results_text();
 // one whole under the file's lock (another copy of the program may write it
 // too): on any failure, a lock that does not come included, the older file
 // stays as it was and the error comes back for the caller to log and tell.
-step_result save_categ_results();
+// What lay at the name and was not the program's file (a link, a pipe, a
+// device, a file over kCategFileCap) is kept aside as "<name>.damaged"
+// first; kept, when given, receives the log entry that tells of it. When it
+// cannot be moved, nothing is written.
+step_result save_categ_results(step_result* kept = nullptr);
 
 // What the user is told when the category-quiz file could not be saved.
 QString categ_not_saved_message(const QString& name);

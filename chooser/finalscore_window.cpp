@@ -305,7 +305,11 @@ void finalscore_window::log_correct_questions()
 
 void finalscore_window::save_categ_results()
 {
-    if (const step_result failed = finalscore::save_categ_results()) {
+    step_result kept;
+    const step_result failed = finalscore::save_categ_results(&kept);
+    if (kept && kept != failed)
+        trap(QStringLiteral("save_categ_results()"), *kept);
+    if (failed) {
         trap(QStringLiteral("save_categ_results()"), *failed);
         context_.prompts.message(finalscore::categ_not_saved_message(user_files::categ_results_file_name(
                                      test_header.test_id, program.student_name)),
@@ -357,6 +361,8 @@ void finalscore_window::save_history()
         finalscore::history_entry(run));
     if (saved.damaged && saved.damaged != saved.error)
         trap(QStringLiteral("save_history()"), *saved.damaged);
+    if (saved.work_damaged)
+        trap(QStringLiteral("save_history()"), *saved.work_damaged);
     if (!saved.notice.isEmpty())
         context_.prompts.message(saved.notice, ui::buttons::ok);
     if (!saved.error)
@@ -502,11 +508,28 @@ bool finalscore_window::eventFilter(QObject* watched, QEvent* event)
 
 namespace Module1 {
 
+namespace {
+
+// clear_name under the file's lock, given back before the caller tells
+// anyone: a message box must not hold another copy of the program waiting.
+std::optional<text_files::set_aside> keep_aside_under_lock(const QString& path)
+{
+    const file_writes::file_lock lock(path);
+    return lock.locked() ? file_writes::clear_name(path) : std::nullopt;
+}
+
+}  // namespace
+
 void mail_history(ui::app_context& context, QWidget* owner)
 {
     const QString report = user_files::history_file_name(test_header.test_id, program.student_name);
     const std::optional<history_mail> read = history_mail_of(report, program.mail_type);
     if (!read) {
+        // A link or pipe at the report's name was not read: it is kept
+        // aside (logged) as its save would do, and there is no report.
+        if (const auto aside = keep_aside_under_lock(report))
+            context.log.append(QStringLiteral("mail_history()"), QStringLiteral("Module1"),
+                               step_error::of(error_code::bad_file_format, aside->log_detail));
         context.prompts.message(QString::fromUtf16(kNoHistoryMessage), ui::buttons::ok,
                                 QString::fromUtf16(kNoHistoryTitle));
         return;

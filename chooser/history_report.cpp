@@ -35,14 +35,20 @@ history_file_state state_of(const text_files::read_result& read)
 // entry, the older entries. The lines are bytes: lines written by hand in
 // another encoding survive a save unchanged.
 step_result write_report(const QString& report_path, const QString& work_path, const QString& header,
-                         const QString& entry, QList<QByteArray> previous)
+                         const QString& entry, QList<QByteArray> previous, step_result* work_kept = nullptr)
 {
     if (previous.isEmpty())
         previous << header.toUtf8();
 
     // The work copy is kept for whoever looks for it; the report itself is
-    // built from what was read, so a stale work file never reaches it.
-    {
+    // built from what was read, so a stale work file never reaches it. What
+    // lies at its name and is no file of ours, or far too large for a copy
+    // of a report, is kept aside, never replaced.
+    file_writes::remove_leftovers(work_path);
+    const auto aside = file_writes::clear_name(work_path, kHistoryReportCap);
+    if (work_kept && aside)
+        *work_kept = step_error::of(error_code::bad_file_format, aside->log_detail);
+    if (!aside || aside->kept) {
         file_writes::whole_file work(work_path);
         if (work.open()) {
             for (const QByteArray& line : previous)
@@ -86,7 +92,7 @@ QString history_header(const QString& student_name, const QString& test_name)
 
 history_file_state history_report_state(const QString& report_path)
 {
-    return state_of(text_files::read_file(report_path, kHistoryReportCap));
+    return state_of(text_files::read_own_file(report_path, kHistoryReportCap));
 }
 
 QString long_time_format(const QLocale& locale)
@@ -146,7 +152,7 @@ step_result save_history(const QString& report_path, const QString& work_path, c
     const file_writes::file_lock lock(report_path);
     if (!lock.locked())
         return lock.problem();
-    const text_files::read_result read = text_files::read_file(report_path, kHistoryReportCap);
+    const text_files::read_result read = text_files::read_own_file(report_path, kHistoryReportCap);
     if (read.status != text_files::read_status::absent && !read.ok())
         return step_error::of(error_code::file_not_found, read.problem);
     return write_report(report_path, work_path, header, entry, text_files::split_lines(read.bytes));
@@ -171,7 +177,7 @@ history_saved add_history_entry(const QString& report_path, const QString& work_
         file_writes::what_is_at(report_path, &not_ours) == file_writes::name_holds::not_ours
             ? text_files::read_result{text_files::read_status::not_a_file, {},
                                       QDir::toNativeSeparators(report_path) + QStringLiteral(": ") + not_ours}
-            : text_files::read_file(report_path, kHistoryReportCap);
+            : text_files::read_own_file(report_path, kHistoryReportCap);
     switch (state_of(read)) {
     case history_file_state::unreadable:
         saved.error = step_error::of(error_code::file_not_found, read.problem);
@@ -186,11 +192,12 @@ history_saved add_history_entry(const QString& report_path, const QString& work_
         }
         saved.kept = aside.kept;
         saved.notice = aside.notice;
-        saved.error = write_report(report_path, work_path, header, entry, {});
+        saved.error = write_report(report_path, work_path, header, entry, {}, &saved.work_damaged);
         return saved;
     }
     default:
-        saved.error = write_report(report_path, work_path, header, entry, text_files::split_lines(read.bytes));
+        saved.error = write_report(report_path, work_path, header, entry, text_files::split_lines(read.bytes),
+                                   &saved.work_damaged);
         return saved;
     }
 }
@@ -352,7 +359,7 @@ history_mail history_mail_summary(const QString& joined_report, const QString& m
 
 std::optional<history_mail> history_mail_of(const QString& report_path, const QString& mail_type)
 {
-    text_files::read_result read = text_files::read_file(report_path, finalscore::kHistoryReportCap);
+    text_files::read_result read = text_files::read_own_file(report_path, finalscore::kHistoryReportCap);
     if (!read.ok())
         return std::nullopt;
     drop_line_ends(read.bytes);

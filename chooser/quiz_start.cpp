@@ -229,8 +229,11 @@ namespace {
 step_result read_flags(const QString& name, const text_files::read_result& read)
 {
     quiz_run.result_flags = user_files::parse_results_flags(read.ok() ? read.bytes : QByteArray());
-    if (read.status == text_files::read_status::folder || read.status == text_files::read_status::unreadable)
+    quiz_run.result_flags_read = quiz_run.result_flags;
+    if (read.status == text_files::read_status::folder || read.status == text_files::read_status::unreadable) {
+        quiz_run.result_flags_read = {};
         return step_error::of(error_code::file_not_found, read.problem.isEmpty() ? name : read.problem);
+    }
     return std::nullopt;
 }
 
@@ -240,7 +243,7 @@ step_result read_flags(const QString& name, const text_files::read_result& read)
 void load_results_file(error_log& log, QStringList& notices)
 {
     const QString name = user_files::results_file_name(test_header.test_id, program.student_name);
-    const text_files::read_result read = text_files::read_file(name, user_files::kResultsFileCap);
+    const text_files::read_result read = text_files::read_own_file(name, user_files::kResultsFileCap);
     if (step_result failed = read_flags(name, read)) {
         log.append(kProcedure, kSource, *failed);
         return;
@@ -248,6 +251,8 @@ void load_results_file(error_log& log, QStringList& notices)
     const bool damaged = read.damaged() || (read.ok() && !user_files::results_file_sound(read.bytes));
     if (!damaged)
         return;
+    // The run's end writes every flag read, not only those it changed.
+    quiz_run.result_flags_read = {};
     const text_files::set_aside aside =
         text_files::keep_damaged_file(name, read.damaged() ? read.problem : QStringLiteral("not a results flags file"));
     log.append(kProcedure, kSource, step_error::of(error_code::bad_file_format, aside.log_detail));
@@ -260,7 +265,7 @@ void load_results_file(error_log& log, QStringList& notices)
 step_result read_results_file()
 {
     const QString name = user_files::results_file_name(test_header.test_id, program.student_name);
-    return read_flags(name, text_files::read_file(name, user_files::kResultsFileCap));
+    return read_flags(name, text_files::read_own_file(name, user_files::kResultsFileCap));
 }
 
 namespace {

@@ -29,6 +29,10 @@ struct quiz_run_state {
     int16 last_grade = 0;        // 1 right, 99 wrong
     std::array<QString, kListSlots> given_answers;  // by entry
     std::array<QString, kListSlots> result_flags;   // by question_id
+    // result_flags as the results flags file held them when this run read
+    // (or last wrote) it; empty where never read. A save changes only the
+    // flags that differ from these, so another copy's run is not undone.
+    std::array<QString, kListSlots> result_flags_read;
     int16 missed_count = 0;
     std::array<int16, kListSlots> missed_list{};
     int16 answer_count = 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,6 +26,35 @@ std::function<bool(const QString&)>& write_fault()
 {
     static std::function<bool(const QString&)> fault;
     return fault;
+}
+
+std::function<void(const QString&)>& folder_synced()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+constexpr auto kNewFileInfix = QLatin1StringView(".new-");
+constexpr int kNewFileTag = 6;  // hex digits after kNewFileInfix
+
+QString new_file_name(const QString& path)
+{
+    return path + kNewFileInfix
+           + QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(kNewFileTag, u'0');
+}
+
+// Syncs the folder after a rename in it: the new name is on the disk
+// before the save counts as done, so a power cut brings back neither the
+// old file nor no file at all.
+void sync_folder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+    if (folder_synced())
+        folder_synced()(folder);
 }
 
 QString shown(const QString& path)
@@ -100,6 +130,14 @@ std::optional<text_files::set_aside> clear_name(const QString& path)
     return text_files::keep_damaged_file(path, what);
 }
 
+std::optional<text_files::set_aside> clear_name(const QString& path, qint64 cap)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > cap)
+        return text_files::keep_damaged_file(path, QStringLiteral("is larger than %1 bytes").arg(cap));
+    return clear_name(path);
+}
+
 // ---------------------------------------------------------------- whole_file
 
 whole_file::whole_file(QString path) : path_(std::move(path)) {}
@@ -168,8 +206,7 @@ bool whole_file::drain()
 bool whole_file::make_named_file(QString& name, int& fd) const
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path_ + QStringLiteral(".new-")
-               + QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(6, u'0');
+        name = new_file_name(path_);
         fd = ::open(QFile::encodeName(name).constData(),
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0)
@@ -187,8 +224,7 @@ bool whole_file::name_unnamed_file()
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = path_ + QStringLiteral(".new-")
-                + QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(6, u'0');
+        temp_ = new_file_name(path_);
         const QByteArray name = QFile::encodeName(temp_);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0
             || ::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
@@ -229,6 +265,7 @@ bool whole_file::commit()
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
         return fail(system_error(errno));
     temp_.clear();
+    sync_folder(QFileInfo(path_).path());
     return true;
 }
 
@@ -320,6 +357,37 @@ void set_write_fault(std::function<bool(const QString& path)> fault)
     write_fault() = std::move(fault);
 }
 
+void set_folder_sync_observer(std::function<void(const QString& folder)> observer)
+{
+    folder_synced() = std::move(observer);
+}
+
+int remove_leftovers(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + kNewFileInfix;
+    const QByteArray folder = QFile::encodeName(target.path());
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + kNewFileTag)
+            continue;
+        bool hex = false;
+        name.sliced(prefix.size()).toUInt(&hex, 16);
+        struct stat st;
+        // Only a regular file of this form: what a save left when it was
+        // killed between naming its new file and the rename.
+        if (hex && ::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && ::unlinkat(::dirfd(listing), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(listing);
+    return removed;
+}
+
 // ---------------------------------------------------------------- file_lock
 
 // The lock is taken on the file's folder (flock), not on a lock file: it
@@ -340,6 +408,8 @@ file_lock::file_lock(const QString& path) : path_(path)
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             locked_ = true;
+            // No save of the file is under way in another copy now.
+            remove_leftovers(path_);
             return;
         }
         error_ = errno;

@@ -7,7 +7,8 @@
 //   write is checked, the new file is synced and closed (a full disk or a
 //   failing device shows there at the latest), and only then is it renamed
 //   over the old one. On any failure the new file is removed and the old
-//   one stays as it was.
+//   one stays as it was. After the rename the folder is synced, so the new
+//   name survives a power cut.
 // - Nothing is opened through a symbolic link, and nothing waits on a named
 //   pipe: what lies at the name and is not a regular file (a link, even one
 //   to a file; a pipe, a device, a socket) is not the program's file. It is
@@ -43,6 +44,9 @@ name_holds what_is_at(const QString& path, QString* what = nullptr);
 // Moves what is not ours at path aside (text_files::keep_damaged_file).
 // nullopt when nothing had to move (nothing there, a file of ours, a folder).
 std::optional<text_files::set_aside> clear_name(const QString& path);
+// The same, and a regular file over cap bytes too: far too large to be the
+// program's own, it is kept aside rather than replaced.
+std::optional<text_files::set_aside> clear_name(const QString& path, qint64 cap);
 
 // The result of a write. error is nullopt when the file holds every byte;
 // otherwise it is a file_not_written error naming the path and the reason,
@@ -112,10 +116,22 @@ outcome append(const QString& path, QByteArrayView bytes);
 // half-way, as a full disk would. An empty function clears it.
 void set_write_fault(std::function<bool(const QString& path)> fault);
 
+// Test seam: hears of each folder synced after a file was renamed into it
+// (the file is then at its name). An empty function clears it.
+void set_folder_sync_observer(std::function<void(const QString& folder)> observer);
+
+// Removes the new files that saves of path killed before their rename left
+// beside it ("<name>.new-" and six hex digits; regular files only). Call it
+// only where no save of path can be under way: under the file's lock
+// (file_lock does so once it holds the lock). Returns how many went.
+int remove_leftovers(const QString& path);
+
 // A lock for a file that other copies of the program honour, held while
 // the object lives. It is an advisory lock (flock) on the file's folder:
 // nothing is left behind by a copy that dies holding it. Waits at most the
 // time-out, never for ever; problem() then says why, as a failed save.
+// Once locked, the leftovers of killed saves of the file are removed
+// (remove_leftovers).
 class file_lock {
 public:
     explicit file_lock(const QString& path);

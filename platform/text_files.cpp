@@ -99,19 +99,21 @@ Lines lines_of(const Text& text)
     return lines;
 }
 
-}  // namespace
-
-read_result read_file(const QString& path, qint64 cap)
+read_result read_with(const QString& path, qint64 cap, bool follow_links)
 {
     if (path.isEmpty())
         return {};
     const QByteArray native = QFile::encodeName(path);
     // Without O_NONBLOCK, opening a named pipe waits for a writer for ever.
-    const descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const descriptor fd(::open(native.constData(),
+                               O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW)));
     if (fd.get() < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return {};
+        struct stat link;
+        if (!follow_links && ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            return failed(read_status::not_a_file, path, QStringLiteral("is a symbolic link"));
         struct stat st;
         if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode))
             return S_ISDIR(st.st_mode) ? failed(read_status::folder, path, QStringLiteral("is a folder"))
@@ -157,6 +159,18 @@ read_result read_file(const QString& path, qint64 cap)
     return result;
 }
 
+}  // namespace
+
+read_result read_file(const QString& path, qint64 cap)
+{
+    return read_with(path, cap, true);
+}
+
+read_result read_own_file(const QString& path, qint64 cap)
+{
+    return read_with(path, cap, false);
+}
+
 QList<QByteArray> split_lines(const QByteArray& text)
 {
     return lines_of<QList<QByteArray>>(text);
@@ -189,7 +203,12 @@ QString decode_text(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-std::optional<QString> keep_aside(const QString& path, const QString& suffix)
+namespace {
+
+// Puts the file at path under the first free name of path + suffix, "-2",
+// "-3", ... through place (which must never replace what is at a name).
+template <typename Place>
+std::optional<QString> first_free_name(const QString& path, const QString& suffix, Place place)
 {
     const QByteArray from = QFile::encodeName(path);
     if (!taken(from))
@@ -198,12 +217,29 @@ std::optional<QString> keep_aside(const QString& path, const QString& suffix)
     for (int n = 1; n <= kMostCopies; ++n) {
         const QString name = path + suffix + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
         int error = 0;
-        if (rename_no_replace(from, QFile::encodeName(name), error))
+        if (place(from, QFile::encodeName(name), error))
             return name;
         if (error != EEXIST && error != ENOTEMPTY)
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> keep_aside(const QString& path, const QString& suffix)
+{
+    return first_free_name(path, suffix, rename_no_replace);
+}
+
+std::optional<QString> keep_copy(const QString& path, const QString& suffix)
+{
+    return first_free_name(path, suffix, [](const QByteArray& from, const QByteArray& to, int& error) {
+        if (::link(from.constData(), to.constData()) == 0)
+            return true;
+        error = errno;
+        return false;
+    });
 }
 
 QString kept_aside_message(const QString& path, const QString& kept)

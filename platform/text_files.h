@@ -42,6 +42,13 @@ struct read_result {
 // a file that grows past cap while it is read counts as too large.
 read_result read_file(const QString& path, qint64 cap);
 
+// read_file for a file the program keeps itself (results flags, category-quiz
+// file, history report, settings, key store): a symbolic link at the name is
+// not the program's file, wherever it points, and is never read through. It
+// reads as not_a_file ("is a symbolic link"), as the writers see it, so the
+// caller keeps it aside and goes on as with a missing file.
+read_result read_own_file(const QString& path, qint64 cap);
+
 // The lines of a text. CR LF, LF and CR alone each end a line (files from
 // other systems and old editors use any of them); a line end at the very end
 // adds no empty line. An empty text has no lines.
@@ -65,6 +72,12 @@ QString decode_text(const QByteArray& bytes);
 // names another ending than ".damaged"). Returns the new name; nullopt when
 // nothing could be moved.
 std::optional<QString> keep_aside(const QString& path, const QString& suffix = QStringLiteral(".damaged"));
+
+// Keeps a copy of the file under the first free name as keep_aside picks
+// it, without moving the file: a second name for the same bytes (a hard
+// link), so it takes no room on a full disk. nullopt when the file system
+// makes no such name (no hard links there) or nothing is at path.
+std::optional<QString> keep_copy(const QString& path, const QString& suffix);
 
 // What the user is told, once, when a damaged file was kept aside.
 QString kept_aside_message(const QString& path, const QString& kept);

@@ -319,8 +319,9 @@ step_result end_the_test(quest_window_state& window, settings_store& store, erro
         return std::nullopt;
     window.run_over = true;
     const QString& id = test_header.test_id;
-    const int runs = setting_number(read_setting(store, setting_key::num_times, id));
-    write_setting(store, setting_key::num_times, QString::number(runs + 1), id);
+    // Counted in one step of the store: another copy ending a run at the
+    // same time counts its own.
+    count_setting(store, setting_key::num_times, id);
     quiz_run.current_position = static_cast<int16>(quiz_run.current_position - 1);
     return write_results_file(log);
 }

@@ -285,7 +285,7 @@ registry_status registry_store::subkey_names(std::int32_t root, const QString& p
 void registry_store::load()
 {
     roots_.clear();
-    const text_files::read_result read = text_files::read_file(file_, kMaxFileSize);
+    const text_files::read_result read = text_files::read_own_file(file_, kMaxFileSize);
     if (read.status == text_files::read_status::absent)
         return;
     auto damaged = [this](const QString& why) {

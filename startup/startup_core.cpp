@@ -112,10 +112,10 @@ feedback_link_state feedback_link(const settings_store& store, const QString& te
 probe_result write_probe(const QString& folder, error_log& log)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("file.wrt"));
-    if (QFileInfo::exists(path))
+    // Only a file of ours counts as there: a link (even a dangling one), a
+    // pipe or a device at the name is kept aside (logged) and a file made.
+    if (file_writes::what_is_at(path) == file_writes::name_holds::own_file)
         return probe_result::already_there;
-    // exists() follows links: a dangling link at the name comes here, and
-    // is kept aside rather than written through (its target never made).
     const file_writes::outcome written = file_writes::append(path, "TEST\n");
     if (const step_result kept = written.aside_error())
         log.append(QStringLiteral("Welcome form load()"), QStringLiteral("Welcome"), *kept);

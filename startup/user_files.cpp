@@ -109,7 +109,7 @@ std::array<QString, kListSlots> parse_results_flags(const QByteArray& contents)
 
 std::array<QString, kListSlots> read_results_flags(const QString& path)
 {
-    return parse_results_flags(text_files::read_file(path, kResultsFileCap).bytes);
+    return parse_results_flags(text_files::read_own_file(path, kResultsFileCap).bytes);
 }
 
 bool results_file_sound(const QByteArray& contents)

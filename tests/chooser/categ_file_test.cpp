@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <optional>
+#include <string>
 
 using namespace tamsel;
 using namespace tamsel::pick_a_quiz;
@@ -130,6 +133,48 @@ TEST_F(CategFile, AFullDiskKeepsTheOlderFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_TRUE(finalscore::categ_not_saved_message(kFile).contains(kFile));
+}
+
+// What lies at the file's name and is not the program's own is never read
+// through, and at a save it is kept aside as ".damaged" with a log entry:
+// a link (its target untouched), a named pipe, and a file far over the cap
+// (kept, not replaced).
+TEST_F(CategFile, WhatIsNotOursIsNotReadAndIsKeptAsideWithALogEntry)
+{
+    tamsel::testing::temporary_folder outside;
+    const QByteArray theirs = "True\r\n 1;\r\n 2\r\n 17\r\n 230\r\n";
+    outside.write(QStringLiteral("theirs"), theirs);
+    for (const char* kind : {"link", "pipe", "far too large"}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(folder.file(kFile));
+        QFile::remove(folder.file(kFile + QStringLiteral(".damaged")));
+        std::optional<tamsel::testing::named_pipe> fifo;
+        if (kind == std::string("link")) {
+            ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("theirs")), folder.file(kFile)));
+            quiz_run = {};
+            EXPECT_EQ(read_categ_results().status, categ_file_status::unusable);
+            EXPECT_EQ(quiz_run.questions_to_ask, 0) << "the linked file's ids are never read";
+        } else if (kind == std::string("pipe")) {
+            fifo.emplace(folder.file(kFile));
+        } else {
+            QFile big(folder.file(kFile));
+            ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(big.resize(kCategFileCap + 1));
+        }
+        category_table.chosen[2] = -1;
+        step_result kept;
+        EXPECT_FALSE(finalscore::save_categ_results(&kept).has_value());
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_TRUE(kept->description.contains(kFile + QStringLiteral(".damaged"))) << kept->description.toStdString();
+        const QFileInfo aside(folder.file(kFile + QStringLiteral(".damaged")));
+        EXPECT_TRUE(aside.exists() || aside.isSymLink());
+        EXPECT_TRUE(folder.read(kFile).startsWith("True\r\n"));
+        if (fifo) {
+            EXPECT_FALSE(fifo->blocked_a_reader());
+        }
+    }
+    EXPECT_EQ(outside.read(QStringLiteral("theirs")), theirs);
+    EXPECT_EQ(QFileInfo(folder.file(kFile + QStringLiteral(".damaged"))).size(), kCategFileCap + 1);
 }
 
 TEST_F(CategFile, DamagedFilesStayWithinBoundsAndChangeNothingUnlessUsable)

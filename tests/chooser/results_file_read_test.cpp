@@ -2,6 +2,7 @@
 #include "chooser_test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace tamsel;
 using namespace tamsel::pick_a_quiz;
@@ -77,6 +78,22 @@ TEST_F(ResultsFileRead, AFileThatCannotBeOpenedIsReportedAndReadsAsNoFlags)
     QDir().mkdir(folder.file(QStringLiteral("70123.BOB.results")));
     EXPECT_TRUE(read_results_file().has_value());
     EXPECT_EQ(quiz_run.result_flags[5], QStringLiteral("0"));
+}
+
+// A link at the flags file's name is not the user's file, wherever it
+// points: the linked file's flags are never read into the run.
+TEST_F(ResultsFileRead, ALinkAtItsNameIsNotReadThrough)
+{
+    tamsel::testing::temporary_folder outside;
+    QByteArray theirs;
+    for (int i = 1; i <= 2000; ++i)
+        theirs += (i <= 51 ? " 1, " : " 0, ") + QByteArray::number(i) + "\r\n";
+    outside.write(QStringLiteral("70999.EVE.results"), theirs);
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("70999.EVE.results")),
+                            folder.file(QStringLiteral("70123.BOB.results"))));
+    EXPECT_FALSE(read_results_file().has_value());
+    EXPECT_EQ(flags(1, 2000), QStringList(2000, QStringLiteral("0")));
+    EXPECT_EQ(outside.read(QStringLiteral("70999.EVE.results")), theirs);
 }
 
 }  // namespace

@@ -150,6 +150,49 @@ TEST(FileWrites, AReplacedFileKeepsItsPermissions)
 // A lock held by another copy of the program makes a second one wait only
 // up to the time-out, then fail with a reason; once it is given back, the
 // lock comes at once.
+// The rename is made durable: the folder is synced once the new file is at
+// its name.
+TEST(FileWrites, TheFolderIsSyncedAfterTheRename)
+{
+    temporary_folder folder;
+    folder.write(QStringLiteral("report.htm"), "old");
+    QStringList synced;
+    QByteArray at_sync;
+    file_writes::set_folder_sync_observer([&](const QString& path) {
+        synced << path;
+        at_sync = folder.read(QStringLiteral("report.htm"));
+    });
+    const bool written = file_writes::write_whole(folder.file(QStringLiteral("report.htm")), "new").ok();
+    file_writes::set_folder_sync_observer({});
+    ASSERT_TRUE(written);
+    EXPECT_EQ(synced, QStringList{folder.path()});
+    EXPECT_EQ(at_sync, "new");
+}
+
+// A save killed between naming its new file and the rename leaves
+// "<name>.new-XXXXXX" beside the file: the next lock of that file removes
+// it, and only it (not other files' leftovers, not names of another form,
+// not a folder).
+TEST(FileWrites, TheNextLockOfAFileRemovesWhatAKilledSaveLeft)
+{
+    temporary_folder folder;
+    const QStringList kept = {QStringLiteral("a.results"), QStringLiteral("a.results.new-0a1b2"),
+                              QStringLiteral("a.results.new-zzzzzz"), QStringLiteral("b.results.new-0a1b2c")};
+    for (const QString& name : kept)
+        folder.write(name, "x");
+    folder.write(QStringLiteral("a.results.new-00ff00"), QByteArray(1000, 'x'));
+    folder.write(QStringLiteral("a.results.new-123abc"), "x");
+    QDir().mkdir(folder.file(QStringLiteral("a.results.new-abcdef")));
+    {
+        const file_writes::file_lock lock(folder.file(QStringLiteral("a.results")));
+        ASSERT_TRUE(lock.locked());
+    }
+    QStringList expected = kept;
+    expected << QStringLiteral("a.results.new-abcdef");
+    expected.sort();
+    EXPECT_EQ(entries(folder.path()), expected);
+}
+
 TEST(FileWrites, ALockHeldElsewhereTimesOutInsteadOfWaitingForEver)
 {
     temporary_folder work;

@@ -1,3 +1,4 @@
+#include "platform/file_writes.h"
 #include "platform/settings_store.h"
 #include "support/test_support.h"
 
@@ -5,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +184,7 @@ TEST(SettingsStore, ASettingsFileInAnotherEncodingKeepsItsLetters)
         {"Latin-1", text.toLatin1(), "Latin-1"},
         {"UTF-16 little-endian", utf16(true), "UTF-16"},
         {"UTF-16 big-endian", utf16(false), "UTF-16"},
+        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), "byte-order mark"},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
@@ -209,6 +213,7 @@ TEST(SettingsStore, ASettingsFileInAnotherEncodingKeepsItsLetters)
         const QByteArray saved = now.readAll();
         EXPECT_TRUE(saved.contains("email=j\xC3\xA9r\xC3\xB4me@example.com")) << saved.toStdString();
         EXPECT_FALSE(saved.contains('\0'));
+        EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF"));
         const ini_settings_store again(dir.path());
         EXPECT_EQ(read_setting(again, setting_key::email), QStringLiteral("j\u00e9r\u00f4me@example.com"));
         EXPECT_EQ(read_setting(again, setting_key::studentname), QStringLiteral("J\u00c9R\u00d4ME"));
@@ -322,6 +327,126 @@ TEST(SettingsStore, TwoCopiesSavingAtOnceKeepEachOthersValues)
             EXPECT_EQ(after.get(QStringLiteral("tamsel"), QStringLiteral("stuff"), prefix + QString::number(i), {}),
                       QString::number(i))
                 << (prefix + QString::number(i)).toStdString();
+}
+
+// A file in another encoding whose first save fails (a full disk, a write
+// that breaks off) stays at its name byte for byte, with no copy left
+// beside it and no word of UTF-8; the failure is told for this file even
+// though another settings file's failure was told before.
+TEST(SettingsStore, AFailedFirstSaveOfAnotherEncodingKeepsTheFileAtItsName)
+{
+    const QByteArray latin1 = "[order]\r\nemail=j\xE9r\xF4me@example.com\r\n";
+    for (const bool full_disk : {true, false}) {
+        SCOPED_TRACE(full_disk ? "full disk" : "write breaks off");
+        tamsel::testing::small_disk disk(64);
+        if (full_disk && !disk.mounted())
+            GTEST_SKIP() << "a tmpfs cannot be mounted here (the test needs root): no full disk to write to";
+        QTemporaryDir plain;
+        const QString folder = full_disk ? disk.path() : plain.path();
+        const QString ini = folder + QStringLiteral("/vozerovude.ini");
+        tamsel::testing::temporary_folder::write_file(ini, latin1);
+        tamsel::testing::temporary_folder::write_file(folder + QStringLiteral("/tamsel.ini"),
+                                                      "[stuff]\r\nnext_tip=3\r\n");
+        if (full_disk)
+            disk.fill();
+        else
+            file_writes::set_write_fault([](const QString&) { return true; });
+
+        ini_settings_store store(folder);
+        QList<settings_notice> told;
+        store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+        write_setting(store, setting_key::next_tip, QStringLiteral("4"));  // tamsel.ini fails first
+        write_setting(store, setting_key::savedfont, QStringLiteral("14"));
+        file_writes::set_write_fault({});
+
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), latin1);
+        EXPECT_FALSE(QFileInfo::exists(ini + QStringLiteral(".original")));
+        ASSERT_EQ(told.size(), 2);
+        EXPECT_TRUE(told[1].message.contains(ini)) << told[1].message.toStdString();
+        EXPECT_TRUE(told[1].message.contains(QStringLiteral("could not be saved")));
+        for (const settings_notice& notice : told)
+            EXPECT_FALSE(notice.message.contains(QStringLiteral("UTF-8"))) << notice.message.toStdString();
+        EXPECT_EQ(read_setting(ini_settings_store(folder), setting_key::email),
+                  QStringLiteral("j\u00e9r\u00f4me@example.com"));
+    }
+}
+
+// The settings need nothing of the temporary folder: with TMPDIR on a full
+// disk they read as they are and save, and no copy of them is left there
+// or in their own folder.
+TEST(SettingsStore, AFullTemporaryFolderChangesNothing)
+{
+    tamsel::testing::small_disk disk(64);
+    TAMSEL_NEED_SMALL_DISK(disk);
+    QTemporaryDir dir;
+    tamsel::testing::temporary_folder::write_file(dir.filePath("tamsel.ini"), "[70123]\r\nnum_times=5\r\n");
+    disk.fill();
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    QList<settings_notice> told;
+    {
+        ini_settings_store store(dir.path());
+        store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+        EXPECT_EQ(read_setting(store, setting_key::num_times, QStringLiteral("70123")), QStringLiteral("5"));
+        count_setting(store, setting_key::num_times, QStringLiteral("70123"));
+    }
+    previous.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previous);
+    EXPECT_TRUE(told.isEmpty()) << told.value(0).message.toStdString();
+    EXPECT_EQ(read_setting(ini_settings_store(dir.path()), setting_key::num_times, QStringLiteral("70123")),
+              QStringLiteral("6"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("filler")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("tamsel.ini")});
+}
+
+// A killed copy leaves its scratch folder (a copy of the settings) in the
+// settings folder: the next store removes it, but not one that a running
+// copy holds, nor anything else of that name below the folder.
+TEST(SettingsStore, ScratchFoldersOfAKilledCopyAreRemovedAtTheNextStartAndNoOtherOnes)
+{
+    QTemporaryDir dir;
+    tamsel::testing::temporary_folder::write_file(dir.filePath(".scratch-aB3dE9/read.ini"), "[order]\r\nemail=a@b\r\n");
+    tamsel::testing::temporary_folder::write_file(dir.filePath(".scratch-Zz9yX8/read.ini"), "[order]\r\nemail=c@d\r\n");
+    tamsel::testing::temporary_folder::write_file(dir.filePath("notes/.scratch-keep"), "mine");
+    tamsel::testing::temporary_folder::write_file(dir.filePath(".scratch-my notes/keep"), "mine");
+    // The second is in use by a running copy, which holds its lock.
+    const int held = ::open(QFile::encodeName(dir.filePath(".scratch-Zz9yX8")).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const ini_settings_store store(dir.path());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(".scratch-aB3dE9")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(".scratch-Zz9yX8/read.ini")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("notes/.scratch-keep")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(".scratch-my notes/keep")));
+    ::close(held);
+}
+
+// Two copies counting the runs of a test at once: each count reads and
+// writes under the file's lock, so every run is counted.
+TEST(SettingsStore, TwoCopiesCountingAtOnceCountEveryRun)
+{
+    QTemporaryDir dir;
+    constexpr int kEach = 20;
+    const auto count = [&dir]() {
+        ini_settings_store store(dir.path());
+        for (int i = 0; i < kEach; ++i)
+            count_setting(store, setting_key::num_times, QStringLiteral("70123"));
+    };
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        count();
+        ::_exit(0);
+    }
+    count();
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_setting(ini_settings_store(dir.path()), setting_key::num_times, QStringLiteral("70123")),
+              QString::number(2 * kEach));
 }
 
 TEST(SettingsStore, ANumberThatIsNotOneReadsAsZero)

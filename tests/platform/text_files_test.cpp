@@ -82,6 +82,24 @@ TEST(TextFiles, OnlyRegularFilesWithinTheCapAreRead)
     EXPECT_TRUE(piped.damaged());
 }
 
+// A file the program keeps is never read through a link, wherever it
+// points (also a dangling one); the linked file is not read.
+TEST(TextFiles, AFileOfOurOwnIsNotReadThroughALink)
+{
+    tamsel::testing::temporary_folder folder;
+    folder.write(QStringLiteral("theirs"), "someone else's flags");
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("theirs")), folder.file(QStringLiteral("linked"))));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("gone")), folder.file(QStringLiteral("dangling"))));
+    for (const char* name : {"linked", "dangling"}) {
+        SCOPED_TRACE(name);
+        const read_result read = read_own_file(folder.file(QString::fromLatin1(name)), 1024);
+        EXPECT_EQ(read.status, read_status::not_a_file);
+        EXPECT_TRUE(read.bytes.isEmpty());
+        EXPECT_TRUE(read.problem.contains(QStringLiteral("symbolic link"))) << read.problem.toStdString();
+    }
+    EXPECT_TRUE(read_own_file(folder.file(QStringLiteral("theirs")), 1024).ok());
+}
+
 TEST(TextFiles, EveryDamagedCopyIsKeptUnderItsOwnName)
 {
     tamsel::testing::work_folder work;

@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace tamsel;
 using namespace tamsel::quest;
@@ -240,6 +244,52 @@ TEST_F(ResultsFile, ALinkOrPipeAtItsNameIsKeptAsideAndAFileOfOurOwnWritten)
         ASSERT_EQ(log.appended().size(), lines_before + 1);
         EXPECT_TRUE(log.appended().last().contains(name + QStringLiteral(".damaged")));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two copies of the program with overlapping runs on one flags file: A
+// reads the file at its start, B runs a whole quiz and saves, then A saves.
+// Each save writes only what its own run changed, so B's misses survive A's
+// save and A's survive too.
+TEST_F(ResultsFile, TwoCopiesWithOverlappingRunsKeepBothRunsFlags)
+{
+    for (int id : {7, 8})
+        quiz_run.result_flags[id] = QStringLiteral("1");  // from a run before both
+    ASSERT_FALSE(write_results_file(log).has_value());
+    const auto start = [this]() {
+        quiz_run.result_flags = user_files::read_results_flags(name);
+        quiz_run.result_flags_read = quiz_run.result_flags;
+    };
+
+    start();  // copy A
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {  // copy B: misses 20, gets 7 right
+        start();
+        quiz_run.result_flags[20] = QStringLiteral("1");
+        quiz_run.result_flags[7] = QStringLiteral("0");
+        ::_exit(write_results_file(log).has_value() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    quiz_run.result_flags[30] = QStringLiteral("1");  // A misses 30, gets 8 right
+    quiz_run.result_flags[8] = QStringLiteral("0");
+    ASSERT_FALSE(write_results_file(log).has_value());
+
+    const std::array<QString, kListSlots> saved = user_files::read_results_flags(name);
+    const std::vector<std::pair<int, const char*>> expected = {{7, "0"}, {8, "0"}, {20, "1"}, {30, "1"}, {9, "0"}};
+    for (const auto& [id, flag] : expected)
+        EXPECT_EQ(saved[id], QString::fromLatin1(flag)) << "question " << id;
+
+    // A later save of the same run changes a flag back: it is written too.
+    quiz_run.result_flags[30] = QStringLiteral("0");
+    ASSERT_FALSE(write_results_file(log).has_value());
+    EXPECT_EQ(user_files::read_results_flags(name)[30], QStringLiteral("0"));
+    EXPECT_EQ(user_files::read_results_flags(name)[20], QStringLiteral("1"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "startup/registry_store.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -168,6 +169,22 @@ TEST_F(RegistryStore, ALinkAtTheStoresNameIsNotWrittenThrough)
     EXPECT_FALSE(QFileInfo(file()).isSymLink());
     EXPECT_TRUE(registry_store(file()).key_exists(kUser, QStringLiteral("A")));
     EXPECT_FALSE(registry_store(theirs).key_exists(kUser, QStringLiteral("A")));
+}
+
+// Nor is the store read through a link: the linked store's keys never
+// reach this one, and the link is kept aside at the next write.
+TEST_F(RegistryStore, ALinkAtTheStoresNameIsNotReadThrough)
+{
+    tamsel::testing::temporary_folder outside;
+    const QString theirs = outside.file(QStringLiteral("keystore.json"));
+    ASSERT_EQ(registry_store(theirs).create_key(kUser, QStringLiteral("Theirs")), registry_status::success);
+    ASSERT_TRUE(QFile::link(theirs, file()));
+    registry_store store(file());
+    EXPECT_FALSE(store.key_exists(kUser, QStringLiteral("Theirs")));
+    EXPECT_TRUE(store.load_error().contains(QDir::toNativeSeparators(file()))) << store.load_error().toStdString();
+    EXPECT_EQ(store.create_key(kUser, QStringLiteral("A")), registry_status::success);
+    EXPECT_FALSE(registry_store(file()).key_exists(kUser, QStringLiteral("Theirs")));
+    EXPECT_TRUE(QFileInfo(file() + QStringLiteral(".damaged")).isSymLink());
 }
 
 struct damaged_case {

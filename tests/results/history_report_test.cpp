@@ -202,6 +202,36 @@ TEST_F(HistoryReport, WhatIsNotOurReportIsKeptAsideAndANewOneStarted)
     EXPECT_TRUE(QFileInfo(report).isDir());
 }
 
+// The work copy "temp.hist": a pipe, or a file far larger than any copy of
+// a report, at its name is kept aside as ".damaged" with a log entry, not
+// waited on and not replaced; the report is saved all the same.
+TEST_F(HistoryReport, WhatIsNotOurWorkCopyIsKeptAsideWithALogEntry)
+{
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "named pipe" : "far too large");
+        QFile::remove(report);
+        QFile::remove(QStringLiteral("temp.hist.damaged"));
+        std::optional<tamsel::testing::named_pipe> fifo;
+        if (pipe) {
+            fifo.emplace(QStringLiteral("temp.hist"));
+        } else {
+            work.write("temp.hist", "x");
+            ASSERT_TRUE(QFile(QStringLiteral("temp.hist")).resize(kHistoryReportCap + 1));  // sparse
+        }
+        const history_saved saved = add_history_entry(report, "temp.hist", header, QStringLiteral("entry"));
+        EXPECT_FALSE(saved.error);
+        ASSERT_TRUE(saved.work_damaged.has_value());
+        EXPECT_TRUE(saved.work_damaged->description.contains(QStringLiteral("temp.hist.damaged")));
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral("temp.hist.damaged")));
+        if (pipe) {
+            EXPECT_FALSE(fifo->blocked_a_reader());
+        } else {
+            EXPECT_EQ(QFileInfo(QStringLiteral("temp.hist.damaged")).size(), kHistoryReportCap + 1);
+        }
+        EXPECT_EQ(work.read(report), header.toUtf8() + "\r\nentry\r\n");
+    }
+}
+
 TEST_F(HistoryReport, LinesInAnotherEncodingSurviveASave)
 {
     // A report edited by hand in a Latin-1 editor: its bytes are no UTF-8.
@@ -286,9 +316,18 @@ TEST_F(HistoryReport, TheMailReadsAnyLineEndAndNothingThatIsNoReport)
     ASSERT_TRUE(QFile(report).resize(kHistoryReportCap + 1));  // sparse: no disk is used
     EXPECT_FALSE(Module1::history_mail_of(report, QStringLiteral("outlook")).has_value());
     QFile::remove(report);
-    const tamsel::testing::named_pipe pipe(report);
+    {
+        const tamsel::testing::named_pipe pipe(report);
+        EXPECT_FALSE(Module1::history_mail_of(report, QStringLiteral("outlook")).has_value());
+        EXPECT_FALSE(pipe.blocked_a_reader());
+    }
+
+    // A link to someone else's report is not read through.
+    QFile::remove(report);
+    tamsel::testing::temporary_folder outside;
+    outside.write(QStringLiteral("theirs.htm"), crlf);
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("theirs.htm")), report));
     EXPECT_FALSE(Module1::history_mail_of(report, QStringLiteral("outlook")).has_value());
-    EXPECT_FALSE(pipe.blocked_a_reader());
 }
 
 // The mail summary reads the report front to back once: the searches pass

@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <QFileInfo>
+#include <optional>
 
 using namespace tamsel;
 
@@ -160,6 +161,34 @@ TEST_F(StartupCore, WriteProbeKeepsADanglingLinkAsideAndNeverMakesItsTarget)
     EXPECT_TRUE(QFileInfo(work.file("file.wrt.damaged")).isSymLink());
     ASSERT_EQ(log.appended().size(), 1);
     EXPECT_TRUE(log.appended()[0].contains(QStringLiteral("symbolic link")));
+}
+
+// Only a file of the program's own at the probe's name is "already there":
+// a named pipe or a link to another file is kept aside as ".damaged"
+// (logged) and the probe written, without waiting on the pipe.
+TEST_F(StartupCore, WriteProbeTakesOnlyAFileOfItsOwnAsAlreadyThere)
+{
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "named pipe" : "link to a file");
+        tamsel::testing::work_folder work;
+        tamsel::testing::temporary_folder outside;
+        outside.write("theirs", "theirs");
+        std::optional<tamsel::testing::named_pipe> fifo;
+        if (pipe)
+            fifo.emplace(work.file("file.wrt"));
+        else
+            ASSERT_TRUE(QFile::link(outside.file("theirs"), work.file("file.wrt")));
+        error_log log;
+        EXPECT_EQ(startup::write_probe(work.path(), log), startup::probe_result::created);
+        EXPECT_EQ(work.read("file.wrt"), "TEST\n");
+        EXPECT_EQ(outside.read("theirs"), "theirs");
+        EXPECT_TRUE(QFileInfo::exists(work.file("file.wrt.damaged")));
+        ASSERT_EQ(log.appended().size(), 1);
+        EXPECT_TRUE(log.appended()[0].contains(QStringLiteral("file.wrt.damaged")));
+        if (fifo) {
+            EXPECT_FALSE(fifo->blocked_a_reader());
+        }
+    }
 }
 
 }  // namespace

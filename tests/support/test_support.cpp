@@ -38,7 +38,11 @@ work_folder::~work_folder()
 
 void temporary_folder::write(const QString& name, const QByteArray& contents) const
 {
-    const QString path = file(name);
+    write_file(file(name), contents);
+}
+
+void temporary_folder::write_file(const QString& path, const QByteArray& contents)
+{
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -37,6 +37,8 @@ public:
     QString file(const QString& name) const { return dir_.filePath(name); }
     // Writes a file whole, making its sub-folders.
     void write(const QString& name, const QByteArray& contents) const;
+    // The same at any path.
+    static void write_file(const QString& path, const QByteArray& contents);
     // The file's bytes; empty when it cannot be read.
     QByteArray read(const QString& name) const;
 
