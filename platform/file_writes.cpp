@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -394,6 +397,56 @@ int remove_leftovers(const QString& path)
 // leaves nothing behind when a copy of the program dies holding it, and no
 // stale lock has to be guessed at. Only the read-change-write of one file
 // is done under it, so one lock for the folder costs nothing.
+namespace {
+
+// A blocking wait for the folder's lock on a thread of its own, so that the
+// wait can end at a time-out. A copy that waits in the kernel is woken when
+// the lock is let go and takes it before the holder can take it back for
+// its next save; a copy that only tried again every few milliseconds could
+// wait through every save of a busy copy. When the waiter is given up, the
+// thread owns the descriptor and closes it (and so lets the lock go) once the
+// lock comes.
+struct lock_wait {
+    std::mutex mutex;
+    std::condition_variable done_or_given_up;
+    bool done = false;
+    bool given_up = false;
+    int error = 0;
+};
+
+// Waits up to `timeout` for an exclusive lock on fd. On success returns 0
+// and fd holds the lock; on a time-out returns EWOULDBLOCK and fd now belongs
+// to the waiting thread (the caller must not close it); otherwise the errno.
+int wait_for_lock(int fd, std::chrono::milliseconds timeout)
+{
+    auto wait = std::make_shared<lock_wait>();
+    std::thread([wait, fd] {
+        int result = 0;
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                result = errno;
+                break;
+            }
+        }
+        const std::lock_guard hold(wait->mutex);
+        if (wait->given_up) {
+            ::close(fd);
+            return;
+        }
+        wait->error = result;
+        wait->done = true;
+        wait->done_or_given_up.notify_one();
+    }).detach();
+    std::unique_lock hold(wait->mutex);
+    if (!wait->done_or_given_up.wait_for(hold, timeout, [&] { return wait->done; })) {
+        wait->given_up = true;
+        return EWOULDBLOCK;
+    }
+    return wait->error;
+}
+
+}  // namespace
+
 file_lock::file_lock(const QString& path) : path_(path)
 {
     const QString folder = QFileInfo(path).path();
@@ -403,25 +456,22 @@ file_lock::file_lock(const QString& path) : path_(path)
         locked_ = true;
         return;
     }
-    using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(lock_timeout_ms.load());
-    for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-            locked_ = true;
-            // No save of the file is under way in another copy now.
-            remove_leftovers(path_);
+    error_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (error_ == EWOULDBLOCK || error_ == EINTR) {
+        error_ = wait_for_lock(fd_, std::chrono::milliseconds(lock_timeout_ms.load()));
+        if (error_ == EWOULDBLOCK) {
+            fd_ = -1;  // the waiting thread closes it
             return;
         }
-        error_ = errno;
-        if (error_ != EWOULDBLOCK && error_ != EINTR) {
-            // A file system without locks: nothing to wait for.
-            locked_ = error_ == ENOLCK || error_ == EOPNOTSUPP || error_ == EINVAL;
-            return;
-        }
-        if (clock::now() >= until)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (error_ != 0) {
+        // A file system without locks: nothing to wait for.
+        locked_ = error_ == ENOLCK || error_ == EOPNOTSUPP || error_ == EINVAL;
+        return;
+    }
+    locked_ = true;
+    // No save of the file is under way in another copy now.
+    remove_leftovers(path_);
 }
 
 file_lock::~file_lock()

@@ -130,7 +130,8 @@ int remove_leftovers(const QString& path);
 // the object lives. It is an advisory lock (flock) on the file's folder:
 // nothing is left behind by a copy that dies holding it. Waits at most the
 // time-out, never for ever; problem() then says why, as a failed save.
-// Once locked, the leftovers of killed saves of the file are removed
+// Copies take turns: a copy that waits gets the lock when it is let go, even
+// when the holder saves again at once. Once locked, the leftovers of killed saves of the file are removed
 // (remove_leftovers).
 class file_lock {
 public:
