@@ -1,8 +1,9 @@
 // A run that the system ends from outside: the driver program runs the road
 // in a process of its own and is killed (SIGKILL) in the middle of the quiz,
-// or in the middle of writing the results flags file or the history report.
-// The user's earlier results and history stay whole, and the next start of
-// the program goes on from them.
+// or in the middle of writing the results flags file or the history report,
+// or just before the written report is put in place. The user's earlier
+// results and history stay whole, and the next start of the program goes on
+// from them and leaves nothing of the killed run behind.
 
 #include "e2e_fixture.h"
 
@@ -35,15 +36,17 @@ protected:
 
     // Runs quiz B of two questions in the driver program. `kill_writing`:
     // the driver kills itself in the write whose bytes hold this text;
-    // `kill_at_position`: this test kills it once that position is shown.
-    // Returns the driver's output.
-    QString run_driver(const QByteArray& kill_writing, int kill_at_position = 0)
+    // `kill_at_position`: this test kills it once that position is shown;
+    // `kill_renaming`: the driver kills itself before the rename onto a
+    // name holding this text. Returns the driver's output.
+    QString run_driver(const QByteArray& kill_writing, int kill_at_position = 0, const QString& kill_renaming = {})
     {
         QProcess driver;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!kill_writing.isEmpty()) {
+        if (!kill_writing.isEmpty() || !kill_renaming.isEmpty()) {
             environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TAMSEL_KILL_IN_WRITE));
             environment.insert(QStringLiteral("E2E_KILL_WRITING"), QString::fromLatin1(kill_writing));
+            environment.insert(QStringLiteral("E2E_KILL_RENAMING"), kill_renaming);
         }
         driver.setProcessEnvironment(environment);
         driver.setWorkingDirectory(work.path());
@@ -108,6 +111,22 @@ TEST_F(KilledRun, InTheMiddleOfTheQuizChangesNothing)
     EXPECT_EQ(work.read(kHistory), earlier_history);
     ASSERT_NO_FATAL_FAILURE(next_start_goes_on(1));
     EXPECT_EQ(road->runs_counted(), 2);
+}
+
+// Killed with the new report written whole but not yet in place: the copy
+// it leaves beside the report is removed by the next save of the report.
+TEST_F(KilledRun, BeforeTheRenameLeavesACopyThatTheNextSaveRemoves)
+{
+    ASSERT_NO_FATAL_FAILURE(earlier_run());
+    const QString output = run_driver({}, 0, kHistory);
+    ASSERT_TRUE(output.contains(QStringLiteral("position 2"))) << output.toStdString();
+    EXPECT_TRUE(driver_errors.contains(QStringLiteral("killed before renaming"))) << driver_errors.toStdString();
+    EXPECT_EQ(work.read(kHistory), earlier_history);
+    const QStringList left = work_files().filter(kHistory + QStringLiteral(".new-"));
+    ASSERT_EQ(left.size(), 1) << work_files().join(u' ').toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(next_start_goes_on(1));
+    EXPECT_TRUE(work_files().filter(QStringLiteral(".new-")).isEmpty()) << work_files().join(u' ').toStdString();
 }
 
 struct kill_point {
