@@ -206,14 +206,25 @@ TEST_F(quest_run_test, ThePageShowsAFocusRingOnlyWhereTheKeyboardIs)
     EXPECT_EQ(run_script(window->WebBrowser1, ring).toString(), QStringLiteral("INPUT V1 none"));
 
     auto in_page = [&] { return keyboard_owner() && window->WebBrowser1->isAncestorOf(keyboard_owner()); };
-    for (int tab = 0; tab < 8 && !in_page(); ++tab)
-        ASSERT_TRUE(press_key(Qt::Key_Tab));
-    ASSERT_TRUE(in_page());
-    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT V1 auto"; }, 5000))
+    auto tab_into_page = [&] {
+        for (int tab = 0; tab < 8 && !in_page(); ++tab)
+            if (!press_key(Qt::Key_Tab))
+                return false;
+        return in_page();
+    };
+    auto ring_becomes = [&](const QString& wanted) {
+        return wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == wanted; }, 5000);
+    };
+    ASSERT_TRUE(tab_into_page());
+    EXPECT_TRUE(ring_becomes(QStringLiteral("INPUT V1 auto")))
         << run_script(window->WebBrowser1, ring).toString().toStdString();
     press_key(Qt::Key_Space);
     EXPECT_TRUE(wait_until(
-        [&] { return run_script(window->WebBrowser1, QStringLiteral("document.querySelector('input[value=V1]').checked")).toBool(); },
+        [&] {
+            return run_script(window->WebBrowser1,
+                              QStringLiteral("document.querySelector('input[value=V1]').checked"))
+                .toBool();
+        },
         5000));
 
     // Enter in the page goes on: the next page comes with the keyboard on
@@ -221,15 +232,14 @@ TEST_F(quest_run_test, ThePageShowsAFocusRingOnlyWhereTheKeyboardIs)
     press_key(Qt::Key_Return);
     ASSERT_TRUE(wait_for_page(2));
     EXPECT_EQ(keyboard_owner(), window->cmd_buttons[0]);
-    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT 1 none"; }, 5000))
+    EXPECT_TRUE(ring_becomes(QStringLiteral("INPUT 1 none")))
         << run_script(window->WebBrowser1, ring).toString().toStdString();
 
     // Back into the page and out to Next by the mouse: no ring either.
-    for (int tab = 0; tab < 8 && !in_page(); ++tab)
-        ASSERT_TRUE(press_key(Qt::Key_Tab));
-    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT 1 auto"; }, 5000));
+    ASSERT_TRUE(tab_into_page());
+    EXPECT_TRUE(ring_becomes(QStringLiteral("INPUT 1 auto")));
     window->cmd_buttons[0]->setFocus(Qt::MouseFocusReason);
-    EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, ring).toString() == u"INPUT 1 none"; }, 5000));
+    EXPECT_TRUE(ring_becomes(QStringLiteral("INPUT 1 none")));
 }
 
 // A screen reader names each answer input by its letter and its answer's
