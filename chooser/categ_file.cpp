@@ -34,16 +34,11 @@ step_result save_categ_results(step_result* kept)
     if (!lock.locked())
         return lock.problem();
     const auto aside = file_writes::clear_name(name, pick_a_quiz::kCategFileCap);
-    file_writes::outcome written;
-    if (aside && !aside->kept)
-        written.error = step_error::of(error_code::file_not_written, aside->log_detail);
-    else
-        written = file_writes::write_whole(name, categ_results_text());
-    if (aside)
-        written.aside = aside;
     if (kept)
-        *kept = written.aside_error();
-    return written.error;
+        *kept = file_writes::aside_entry(aside);
+    if (aside && !aside->kept)
+        return step_error::of(error_code::file_not_written, aside->log_detail);
+    return file_writes::write_whole(name, categ_results_text()).error;
 }
 
 QString categ_not_saved_message(const QString& name)

@@ -527,9 +527,8 @@ void mail_history(ui::app_context& context, QWidget* owner)
     if (!read) {
         // A link or pipe at the report's name was not read: it is kept
         // aside (logged) as its save would do, and there is no report.
-        if (const auto aside = keep_aside_under_lock(report))
-            context.log.append(QStringLiteral("mail_history()"), QStringLiteral("Module1"),
-                               step_error::of(error_code::bad_file_format, aside->log_detail));
+        if (const step_result kept = file_writes::aside_entry(keep_aside_under_lock(report)))
+            context.log.append(QStringLiteral("mail_history()"), QStringLiteral("Module1"), *kept);
         context.prompts.message(QString::fromUtf16(kNoHistoryMessage), ui::buttons::ok,
                                 QString::fromUtf16(kNoHistoryTitle));
         return;

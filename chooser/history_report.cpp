@@ -46,8 +46,8 @@ step_result write_report(const QString& report_path, const QString& work_path, c
     // of a report, is kept aside, never replaced.
     file_writes::remove_leftovers(work_path);
     const auto aside = file_writes::clear_name(work_path, kHistoryReportCap);
-    if (work_kept && aside)
-        *work_kept = step_error::of(error_code::bad_file_format, aside->log_detail);
+    if (work_kept)
+        *work_kept = file_writes::aside_entry(aside);
     if (!aside || aside->kept) {
         file_writes::whole_file work(work_path);
         if (work.open()) {

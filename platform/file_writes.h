@@ -48,6 +48,13 @@ std::optional<text_files::set_aside> clear_name(const QString& path);
 // program's own, it is kept aside rather than replaced.
 std::optional<text_files::set_aside> clear_name(const QString& path, qint64 cap);
 
+// What was kept aside, as the error-log entry that tells of it; nullopt when
+// nothing was.
+inline step_result aside_entry(const std::optional<text_files::set_aside>& aside)
+{
+    return aside ? step_result(step_error::of(error_code::bad_file_format, aside->log_detail)) : std::nullopt;
+}
+
 // The result of a write. error is nullopt when the file holds every byte;
 // otherwise it is a file_not_written error naming the path and the reason,
 // and the old file is as it was. aside tells of a thing not ours that was
@@ -57,10 +64,7 @@ struct outcome {
     std::optional<text_files::set_aside> aside;
     bool ok() const { return !error; }
     // The thing kept aside, as the error-log entry that tells of it.
-    step_result aside_error() const
-    {
-        return aside ? step_result(step_error::of(error_code::bad_file_format, aside->log_detail)) : std::nullopt;
-    }
+    step_result aside_error() const { return aside_entry(aside); }
 };
 
 // A file written whole and put in place at commit, in the way of QSaveFile,
@@ -131,8 +135,8 @@ int remove_leftovers(const QString& path);
 // nothing is left behind by a copy that dies holding it. Waits at most the
 // time-out, never for ever; problem() then says why, as a failed save.
 // Copies take turns: a copy that waits gets the lock when it is let go, even
-// when the holder saves again at once. Once locked, the leftovers of killed saves of the file are removed
-// (remove_leftovers).
+// when the holder saves again at once. Once locked, the leftovers of killed
+// saves of the file are removed (remove_leftovers).
 class file_lock {
 public:
     explicit file_lock(const QString& path);

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -484,12 +484,10 @@ bool ini_settings_store::save(const QString& file, file_view view, const QHash<Q
     if (!written.ok()) {
         reason = written.error->description;
         if (kept) {
-            const QByteArray copy = QFile::encodeName(*kept);
             if (moved)
-                ::renameat2(AT_FDCWD, copy.constData(), AT_FDCWD, QFile::encodeName(file).constData(),
-                            RENAME_NOREPLACE);
+                text_files::rename_no_replace(*kept, file);
             else
-                ::unlink(copy.constData());
+                ::unlink(QFile::encodeName(*kept).constData());
         }
         return false;
     }

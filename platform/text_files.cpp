@@ -229,7 +229,15 @@ std::optional<QString> first_free_name(const QString& path, const QString& suffi
 
 std::optional<QString> keep_aside(const QString& path, const QString& suffix)
 {
-    return first_free_name(path, suffix, rename_no_replace);
+    return first_free_name(path, suffix, [](const QByteArray& from, const QByteArray& to, int& error) {
+        return rename_no_replace(from, to, error);
+    });
+}
+
+bool rename_no_replace(const QString& from, const QString& to)
+{
+    int error = 0;
+    return rename_no_replace(QFile::encodeName(from), QFile::encodeName(to), error);
 }
 
 std::optional<QString> keep_copy(const QString& path, const QString& suffix)

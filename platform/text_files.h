@@ -73,6 +73,10 @@ QString decode_text(const QByteArray& bytes);
 // nothing could be moved.
 std::optional<QString> keep_aside(const QString& path, const QString& suffix = QStringLiteral(".damaged"));
 
+// Renames from to `to` without ever replacing what is at `to`. False when
+// nothing moved.
+bool rename_no_replace(const QString& from, const QString& to);
+
 // Keeps a copy of the file under the first free name as keep_aside picks
 // it, without moving the file: a second name for the same bytes (a hard
 // link), so it takes no room on a full disk. nullopt when the file system
