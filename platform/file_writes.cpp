@@ -51,6 +51,7 @@ QString new_file_name(const QString& path)
 // old file nor no file at all.
 void sync_folder(const QString& folder)
 {
+    text_files::step(u"folder sync", folder);
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -76,8 +77,9 @@ step_error not_written(const QString& path, const QString& reason)
 }
 
 // Writes all of bytes, going on after a short write or a signal.
-bool write_all(int fd, const char* data, qsizetype size, int& error)
+bool write_all(int fd, const char* data, qsizetype size, int& error, const QString& path)
 {
+    text_files::step(u"write", path);
     while (size > 0) {
         const ssize_t done = ::write(fd, data, static_cast<size_t>(size));
         if (done < 0) {
@@ -102,6 +104,26 @@ mode_t mode_for_new_file(const QByteArray& native)
     if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
         return st.st_mode & 07777;
     return 0;  // a new file: what open's mode and the umask give
+}
+
+// Opens a new file "<path>.new-XXXXXX" beside path under a name no file
+// has; false when none could be made (name is then empty, or the last name
+// tried when every one was taken).
+bool make_new_file(const QString& path, QString& name, int& fd)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = new_file_name(path);
+        text_files::step(u"create", name);
+        fd = ::open(QFile::encodeName(name).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0)
+            return true;
+        if (errno != EEXIST) {
+            name.clear();
+            return false;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -178,7 +200,13 @@ bool whole_file::open()
     // commit leaves nothing behind. Where the file system has none, a named
     // one beside the target.
     const QString folder = QFileInfo(path_).path();
-    fd_ = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // A file system without hard links has no unnamed files either.
+    if (text_files::hard_links_refused()) {
+        fd_ = -1;
+        errno = EOPNOTSUPP;
+    } else {
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    }
     if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return fail(system_error(errno));
     unnamed_ = fd_ >= 0;
@@ -198,7 +226,7 @@ bool whole_file::drain()
     if (faulty_)
         size /= 2;  // the whole file is held back until commit: half of it
     int error = 0;
-    if (!write_all(fd_, buffer_.constData(), size, error))
+    if (!write_all(fd_, buffer_.constData(), size, error, unnamed_ ? path_ : temp_))
         return fail(system_error(error));
     buffer_.clear();
     if (faulty_)
@@ -208,18 +236,7 @@ bool whole_file::drain()
 
 bool whole_file::make_named_file(QString& name, int& fd) const
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = new_file_name(path_);
-        fd = ::open(QFile::encodeName(name).constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0)
-            return true;
-        if (errno != EEXIST) {
-            name.clear();
-            return false;
-        }
-    }
-    return false;
+    return make_new_file(path_, name, fd);
 }
 
 // Gives the unnamed file a name beside the target, for the rename.
@@ -229,6 +246,7 @@ bool whole_file::name_unnamed_file()
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_ = new_file_name(path_);
         const QByteArray name = QFile::encodeName(temp_);
+        text_files::step(u"link", temp_);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0
             || ::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
             return true;
@@ -256,6 +274,7 @@ bool whole_file::commit()
         return fail(reason_.isEmpty() ? QStringLiteral("the file is not open") : reason_);
     if (!drain())
         return false;
+    text_files::step(u"sync", unnamed_ ? path_ : temp_);
     if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS)
         return fail(system_error(errno));
     if (unnamed_ && !name_unnamed_file())
@@ -265,6 +284,7 @@ bool whole_file::commit()
     if (::close(fd) != 0 && errno != EINTR) {
         return fail(system_error(errno));
     }
+    text_files::step(u"rename", path_);
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
         return fail(system_error(errno));
     temp_.clear();
@@ -279,6 +299,7 @@ void whole_file::cancel()
         fd_ = -1;
     }
     if (!temp_.isEmpty()) {
+        text_files::step(u"unlink", temp_);
         ::unlink(QFile::encodeName(temp_).constData());
         temp_.clear();
     }
@@ -346,13 +367,77 @@ outcome append(const QString& path, QByteArrayView bytes)
     if (faulty)
         size /= 2;
     int error = 0;
-    const bool whole = write_all(fd, bytes.data(), size, error);
+    const bool whole = write_all(fd, bytes.data(), size, error, path);
     ::close(fd);
     if (!whole)
         o.error = not_written(path, system_error(error));
     else if (faulty)
         o.error = not_written(path, QStringLiteral("the write broke off"));
     return o;
+}
+
+std::optional<kept_copy> keep_copy(const QString& path, const QByteArray& bytes, const QString& suffix,
+                                   QString* problem)
+{
+    const auto failed = [problem](const QString& why) -> std::optional<kept_copy> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    // An earlier copy with the same bytes, among the names up to the first
+    // free one.
+    constexpr int kMostCopies = 10000;
+    for (int n = 1; n <= kMostCopies; ++n) {
+        const QString name = path + suffix + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        struct stat st;
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+            break;
+        if (S_ISREG(st.st_mode) && st.st_size == bytes.size()) {
+            const text_files::read_result earlier = text_files::read_own_file(name, bytes.size());
+            if (earlier.ok() && earlier.bytes == bytes)
+                return kept_copy{name, false};
+        }
+    }
+    if (const std::optional<QString> linked = text_files::keep_copy(path, suffix))
+        return kept_copy{*linked, true};
+
+    // No second name on this file system: the bytes are written into a new
+    // file beside the file (a name the next lock's clean-up knows), synced,
+    // and only then given the copy's name.
+    QString temp;
+    int fd = -1;
+    if (!make_new_file(path, temp, fd))
+        return failed(temp.isEmpty() ? system_error(errno) : QStringLiteral("no free name for a copy"));
+    if (const mode_t mode = mode_for_new_file(QFile::encodeName(path)))
+        ::fchmod(fd, mode);
+    const bool faulty = write_fault() && write_fault()(path);
+    int error = 0;
+    bool whole = write_all(fd, bytes.constData(), faulty ? bytes.size() / 2 : bytes.size(), error, temp);
+    if (whole && faulty) {
+        whole = false;
+        error = ENOSPC;
+    }
+    if (whole) {
+        text_files::step(u"sync", temp);
+        if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+            whole = false;
+            error = errno;
+        }
+    }
+    if (::close(fd) != 0 && whole && errno != EINTR) {
+        whole = false;
+        error = errno;
+    }
+    std::optional<QString> kept;
+    if (whole)
+        kept = text_files::move_to_free_name(temp, path, suffix);
+    if (!kept) {
+        text_files::step(u"unlink", temp);
+        ::unlink(QFile::encodeName(temp).constData());
+        return failed(whole ? QStringLiteral("no free name for a copy") : system_error(error));
+    }
+    sync_folder(QFileInfo(path).path());
+    return kept_copy{*kept, true};
 }
 
 void set_write_fault(std::function<bool(const QString& path)> fault)
@@ -383,8 +468,10 @@ int remove_leftovers(const QString& path)
         struct stat st;
         // Only a regular file of this form: what a save left when it was
         // killed between naming its new file and the rename.
-        if (hex && ::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-            && ::unlinkat(::dirfd(listing), entry->d_name, 0) == 0)
+        if (!hex || ::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        text_files::step(u"unlink", target.path() + QLatin1Char('/') + name);
+        if (::unlinkat(::dirfd(listing), entry->d_name, 0) == 0)
             ++removed;
     }
     ::closedir(listing);

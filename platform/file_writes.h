@@ -116,6 +116,26 @@ outcome write_whole(const QString& path, QByteArrayView contents);
 // is checked; a thing not ours at the name is kept aside first.
 outcome append(const QString& path, QByteArrayView bytes);
 
+// A copy of a file kept beside it.
+struct kept_copy {
+    QString name;
+    bool made = false;  // false: an earlier copy with the same bytes was there already
+};
+
+// Keeps the file at path, which holds `bytes` (read under the caller's
+// lock), under the first free name of path + suffix, "-2", ... as
+// text_files::keep_aside names it, and leaves the file at its name. A copy
+// with the same bytes already under one of those names is taken as it is,
+// so a conversion begun again after a kill keeps one copy. Where the file
+// system has hard links the copy is a second name for the file (it takes no
+// room on a full disk); elsewhere the bytes go into a new file beside it,
+// written, checked and synced before it takes its name, so a kill at any
+// step leaves the file whole at its name and at most a "<name>.new-XXXXXX"
+// that the next lock removes. nullopt when no copy could be made (a full
+// disk, a write that breaks off); *problem then says why.
+std::optional<kept_copy> keep_copy(const QString& path, const QByteArray& bytes, const QString& suffix,
+                                   QString* problem = nullptr);
+
 // Test seam: when the hook returns true for a path, its write breaks off
 // half-way, as a full disk would. An empty function clears it.
 void set_write_fault(std::function<bool(const QString& path)> fault);

@@ -19,6 +19,18 @@ namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
 
+bool& links_refused()
+{
+    static bool refused = false;
+    return refused;
+}
+
+std::function<void(QStringView, const QString&)>& step_observer()
+{
+    static std::function<void(QStringView, const QString&)> observer;
+    return observer;
+}
+
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -63,6 +75,7 @@ bool taken(const QByteArray& native)
 // Renames without ever replacing what is at `to`.
 bool rename_no_replace(const QByteArray& from, const QByteArray& to, int& error)
 {
+    step(u"rename", QFile::decodeName(to));
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
     error = errno;
@@ -205,12 +218,12 @@ QString decode_text(const QByteArray& bytes)
 
 namespace {
 
-// Puts the file at path under the first free name of path + suffix, "-2",
+// Puts the file at `file` under the first free name of path + suffix, "-2",
 // "-3", ... through place (which must never replace what is at a name).
 template <typename Place>
-std::optional<QString> first_free_name(const QString& path, const QString& suffix, Place place)
+std::optional<QString> first_free_name(const QString& file, const QString& path, const QString& suffix, Place place)
 {
-    const QByteArray from = QFile::encodeName(path);
+    const QByteArray from = QFile::encodeName(file);
     if (!taken(from))
         return std::nullopt;
     constexpr int kMostCopies = 10000;
@@ -229,8 +242,15 @@ std::optional<QString> first_free_name(const QString& path, const QString& suffi
 
 std::optional<QString> keep_aside(const QString& path, const QString& suffix)
 {
-    return first_free_name(path, suffix, [](const QByteArray& from, const QByteArray& to, int& error) {
+    return first_free_name(path, path, suffix, [](const QByteArray& from, const QByteArray& to, int& error) {
         return rename_no_replace(from, to, error);
+    });
+}
+
+std::optional<QString> move_to_free_name(const QString& from, const QString& path, const QString& suffix)
+{
+    return first_free_name(from, path, suffix, [](const QByteArray& file, const QByteArray& to, int& error) {
+        return rename_no_replace(file, to, error);
     });
 }
 
@@ -242,7 +262,12 @@ bool rename_no_replace(const QString& from, const QString& to)
 
 std::optional<QString> keep_copy(const QString& path, const QString& suffix)
 {
-    return first_free_name(path, suffix, [](const QByteArray& from, const QByteArray& to, int& error) {
+    return first_free_name(path, path, suffix, [](const QByteArray& from, const QByteArray& to, int& error) {
+        step(u"link", QFile::decodeName(to));
+        if (links_refused()) {
+            error = EPERM;
+            return false;
+        }
         if (::link(from.constData(), to.constData()) == 0)
             return true;
         error = errno;
@@ -269,6 +294,27 @@ set_aside keep_damaged_file(const QString& path, const QString& problem)
         result.log_detail = what + QStringLiteral("; it could not be moved aside");
     }
     return result;
+}
+
+void set_hard_links_refused(bool refused)
+{
+    links_refused() = refused;
+}
+
+bool hard_links_refused()
+{
+    return links_refused();
+}
+
+void set_step_observer(std::function<void(QStringView step, const QString& path)> observer)
+{
+    step_observer() = std::move(observer);
+}
+
+void step(QStringView what, const QString& path)
+{
+    if (step_observer())
+        step_observer()(what, path);
 }
 
 }  // namespace tamsel::text_files

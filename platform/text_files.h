@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
 #include <optional>
 
 namespace tamsel::text_files {
@@ -83,6 +85,10 @@ bool rename_no_replace(const QString& from, const QString& to);
 // makes no such name (no hard links there) or nothing is at path.
 std::optional<QString> keep_copy(const QString& path, const QString& suffix);
 
+// Moves the file at from to the first free name of path + suffix, "-2",
+// ... (as keep_aside names the copies of path), never replacing anything.
+std::optional<QString> move_to_free_name(const QString& from, const QString& path, const QString& suffix);
+
 // What the user is told, once, when a damaged file was kept aside.
 QString kept_aside_message(const QString& path, const QString& kept);
 
@@ -94,5 +100,20 @@ struct set_aside {
 // keep_aside with the texts for the log and the user. problem says what is
 // wrong with the file (the path is added when it does not name it).
 set_aside keep_damaged_file(const QString& path, const QString& problem);
+
+// Test seams for the ways a file system can differ and a program can end.
+//
+// A file system without hard links (FAT and exFAT sticks, some network
+// shares): while set, every hard link fails with EPERM and no unnamed new
+// file can be opened (O_TMPFILE), as there.
+void set_hard_links_refused(bool refused);
+bool hard_links_refused();
+// Hears of each step that changes a file or a folder, before it is taken:
+// "create", "write", "sync", "link", "rename", "unlink", "folder sync", with
+// the path it concerns. A test ends the process there to see what a kill at
+// that moment leaves behind. An empty function clears it.
+void set_step_observer(std::function<void(QStringView step, const QString& path)> observer);
+// Tells the observer of a step (for the writers of this layer).
+void step(QStringView what, const QString& path);
 
 }  // namespace tamsel::text_files
