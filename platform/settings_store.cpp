@@ -4,17 +4,12 @@
 #include "platform/text_files.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSettings>
+#include <QFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tamsel {
@@ -41,22 +36,17 @@ QString ini_settings_store::file_of(const QString& application) const
 
 namespace {
 
-QString group_key(const QString& section, const QString& key)
-{
-    return section + QLatin1Char('/') + key;
-}
-
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-// The encoding of settings bytes that are not UTF-8, and their text. QSettings
-// reads every INI file as UTF-8: a file that an editor saved in Latin-1 or
-// UTF-16 must be turned into UTF-8 first, or its letters are lost.
-struct foreign_text {
-    QString encoding;  // empty: the bytes are UTF-8 (or there are none)
-    QByteArray utf8;
+// The text of a settings file and the encoding it was read in. The files
+// are written in UTF-8; one that an editor saved in Latin-1 or UTF-16 is
+// read in that.
+struct settings_text {
+    QString encoding;  // empty: plain UTF-8 (or no bytes at all)
+    QString text;
 };
 
 bool valid_utf8(QByteArrayView bytes)
@@ -66,102 +56,92 @@ bool valid_utf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
-foreign_text foreign_encoding(const QByteArray& bytes)
+bool plain_ascii(QByteArrayView bytes)
 {
-    // Windows editors start UTF-8 with a byte-order mark, which QSettings
-    // takes for part of the first line.
-    if (bytes.startsWith("\xEF\xBB\xBF") && valid_utf8(QByteArrayView(bytes).sliced(3)))
-        return {QStringLiteral("UTF-8 with a byte-order mark"), bytes.sliced(3)};
-    auto utf16 = [&bytes](QStringConverter::Encoding encoding, const char* name) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Bytes that are not UTF-8 as a whole, line by line: a line in UTF-8 as
+// UTF-8, any other in Latin-1, so that one line an editor saved in Latin-1
+// changes no letter of the others. utf8_letters: some line beyond ASCII was
+// UTF-8.
+QString text_by_lines(QByteArrayView bytes, bool& utf8_letters)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        if (valid_utf8(line)) {
+            utf8_letters = utf8_letters || !plain_ascii(line);
+            text += QString::fromUtf8(line);
+        } else {
+            text += QString::fromLatin1(line);
+        }
+        if (end == bytes.size())
+            break;
+        text += QLatin1Char(bytes[end]);
+        start = end + 1;
+    }
+    return text;
+}
+
+settings_text decoded(const QByteArray& bytes)
+{
+    // Windows editors start UTF-8 with a byte-order mark.
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(3);
+        if (valid_utf8(rest))
+            return {QStringLiteral("UTF-8 with a byte-order mark"), QString::fromUtf8(rest)};
+        bool utf8_letters = false;
+        return {QStringLiteral("UTF-8 with a byte-order mark, some lines in Latin-1"),
+                text_by_lines(rest, utf8_letters)};
+    }
+    auto utf16 = [&bytes](QStringConverter::Encoding encoding) {
         QStringDecoder decode(encoding, QStringDecoder::Flag::Stateless);
-        return foreign_text{QString::fromLatin1(name), QString(decode(bytes)).toUtf8()};
+        return settings_text{QStringLiteral("UTF-16"), decode(bytes)};
     };
     if (bytes.startsWith("\xFF\xFE"))
-        return utf16(QStringConverter::Utf16LE, "UTF-16");
+        return utf16(QStringConverter::Utf16LE);
     if (bytes.startsWith("\xFE\xFF"))
-        return utf16(QStringConverter::Utf16BE, "UTF-16");
+        return utf16(QStringConverter::Utf16BE);
     // UTF-16 without a byte-order mark: the first letter's other byte is 0.
     if (bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes.contains('\0')) {
         if (bytes[1] == '\0' && bytes[0] != '\0')
-            return utf16(QStringConverter::Utf16LE, "UTF-16");
+            return utf16(QStringConverter::Utf16LE);
         if (bytes[0] == '\0' && bytes[1] != '\0')
-            return utf16(QStringConverter::Utf16BE, "UTF-16");
+            return utf16(QStringConverter::Utf16BE);
     }
     if (valid_utf8(bytes))
-        return {};
-    return {QStringLiteral("Latin-1"), QString::fromLatin1(bytes).toUtf8()};
+        return {{}, QString::fromUtf8(bytes)};
+    bool utf8_letters = false;
+    QString text = text_by_lines(bytes, utf8_letters);
+    return {utf8_letters ? QStringLiteral("UTF-8 with some lines in Latin-1") : QStringLiteral("Latin-1"),
+            std::move(text)};
 }
 
+// "line 4", "lines 3, 7 and 9", the first few of many.
+QString line_numbers(const QList<int>& lines)
+{
+    constexpr qsizetype kShown = 10;
+    QStringList numbers;
+    for (qsizetype i = 0; i < qMin(lines.size(), kShown); ++i)
+        numbers << QString::number(lines[i]);
+    if (lines.size() == 1)
+        return QStringLiteral("line ") + numbers.front();
+    if (lines.size() > kShown)
+        return QStringLiteral("lines %1 and %2 more").arg(numbers.join(QStringLiteral(", "))).arg(lines.size() - kShown);
+    const QString last = numbers.takeLast();
+    return QStringLiteral("lines %1 and %2").arg(numbers.join(QStringLiteral(", ")), last);
+}
+
+// Earlier versions of the program made their copies of the settings in
+// private ".scratch-XXXXXX" folders in the settings folder, locked (flock)
+// while in use. A killed copy left its folder behind.
 constexpr auto kScratchPrefix = QLatin1StringView(".scratch-");
-
-int open_folder(const QString& path)
-{
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// A private folder for QSettings' copies, in the settings folder: a copy of
-// the settings never lies outside it, and a full temporary folder does not
-// matter. The folder is locked (flock) while it lives, so remove_stale_scratch
-// takes only what a killed copy of the program left behind.
-class scratch_folder {
-public:
-    explicit scratch_folder(const QString& settings_folder)
-    {
-        for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
-            dir_.emplace(settings_folder + QLatin1Char('/') + kScratchPrefix + QStringLiteral("XXXXXX"));
-            if (!dir_->isValid())
-                break;
-            const int fd = open_folder(dir_->path());
-            struct stat st;
-            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
-                fd_ = fd;
-                return;
-            }
-            // Another copy's clean-up took it before it was locked.
-            if (fd >= 0)
-                ::close(fd);
-        }
-        dir_.reset();
-    }
-    ~scratch_folder()
-    {
-        dir_.reset();  // removed while still locked
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    scratch_folder(const scratch_folder&) = delete;
-    scratch_folder& operator=(const scratch_folder&) = delete;
-    bool valid() const { return fd_ >= 0; }
-    QString file(const QString& name) const { return dir_->filePath(name); }
-
-private:
-    std::optional<QTemporaryDir> dir_;
-    int fd_ = -1;
-};
-
-// The values of INI text read through a copy in memory, where the settings
-// folder takes no scratch copy (a full disk): QSettings reads a file by its
-// name, and a memory file has one under /proc. false: none could be made.
-bool read_in_memory(const QByteArray& utf8, QHash<QString, QVariant>& values)
-{
-    const int fd = ::memfd_create("tamsel-settings", MFD_CLOEXEC);
-    if (fd < 0)
-        return false;
-    qsizetype done = 0;
-    while (done < utf8.size()) {
-        const ssize_t wrote = ::write(fd, utf8.constData() + done, static_cast<size_t>(utf8.size() - done));
-        if (wrote <= 0 && errno != EINTR)
-            break;
-        done += qMax<ssize_t>(wrote, 0);
-    }
-    if (done == utf8.size()) {
-        const QSettings store(QStringLiteral("/proc/self/fd/%1").arg(fd), QSettings::IniFormat);
-        for (const QString& key : store.allKeys())
-            values.insert(key, store.value(key));
-    }
-    ::close(fd);
-    return done == utf8.size();
-}
 
 void remove_stale_scratch(const QString& settings_folder)
 {
@@ -175,19 +155,14 @@ void remove_stale_scratch(const QString& settings_folder)
         if (tag.size() != 6 || !std::all_of(tag.begin(), tag.end(), plain))
             continue;
         const QString path = folder.filePath(name);
-        const int fd = open_folder(path);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
+        // An earlier version still running holds the lock of its folder.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             QDir(path).removeRecursively();
         ::close(fd);
     }
-}
-
-bool write_plain(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 }  // namespace
@@ -212,15 +187,29 @@ ini_settings_store::file_view ini_settings_store::look(const QString& applicatio
         view.damage = read.problem;
         return view;
     }
+    if (read.status == text_files::read_status::absent)
+        return view;
     if (!read.ok()) {
         view.unreadable = read.problem;
         return view;
     }
     view.present = true;
-    const foreign_text foreign = foreign_encoding(read.bytes);
-    view.encoding = foreign.encoding;
-    view.utf8 = foreign.encoding.isEmpty() ? read.bytes : foreign.utf8;
+    view.bytes = read.bytes;
     return view;
+}
+
+const ini_settings_store::parsed_file& ini_settings_store::parsed(const QString& application,
+                                                                  const QByteArray& bytes) const
+{
+    parsed_file& file = parsed_[application];
+    if (!file.valid || file.bytes != bytes) {
+        settings_text text = decoded(bytes);
+        file.valid = true;
+        file.bytes = bytes;
+        file.encoding = std::move(text.encoding);
+        file.document = settings_ini::document::parse(text.text);
+    }
+    return file;
 }
 
 void ini_settings_store::tell_once(const QString& about, settings_notice notice) const
@@ -243,138 +232,120 @@ void ini_settings_store::tell_unread(const QString& application, const QString& 
                step_error::of(error_code::file_not_found, where + QStringLiteral(": ") + reason)});
 }
 
-QString ini_settings_store::get(const QString& application, const QString& section,
-                                const QString& key, const QString& default_value) const
+const QString* ini_settings_store::waiting(const QString& application, const QString& section,
+                                           const QString& key) const
 {
-    const QString name = group_key(section, key);
     const auto kept = unsaved_.constFind(application);
-    if (kept != unsaved_.constEnd()) {
-        const auto value = kept->constFind(name);
-        if (value != kept->constEnd())
-            return *value;
-    }
-    const file_view view = look(application);
+    if (kept == unsaved_.constEnd())
+        return nullptr;
+    for (const pending_value& value : *kept)
+        if (value.section == section && value.key == key)
+            return &value.value;
+    return nullptr;
+}
+
+QString ini_settings_store::stored(const QString& application, const file_view& view, const QString& section,
+                                   const QString& key, const QString& default_value) const
+{
     if (!view.unreadable.isEmpty()) {
         tell_unread(application, view.unreadable);
         return default_value;
     }
     if (!view.present)
         return default_value;
-    QString reason;
-    const QHash<QString, QVariant>* values = values_of(application, view.utf8, &reason);
-    if (!values) {
-        tell_unread(application, reason);
-        return default_value;
-    }
-    const QVariant value = values->value(name);
-    return value.isValid() ? value.toString() : default_value;
+    return parsed(application, view.bytes).document.value(section, key).value_or(default_value);
 }
 
-const QHash<QString, QVariant>* ini_settings_store::values_of(const QString& application, const QByteArray& utf8,
-                                                              QString* reason) const
+void ini_settings_store::clear_damage(const QString& application) const
 {
-    // Parsed from a copy under a name never used before: QSettings keeps
-    // what it read of a path and may not notice a file that a save of the
-    // same size replaced within the same millisecond.
-    parsed_file& parsed = parsed_[application];
-    if (parsed.valid && parsed.utf8 == utf8)
-        return &parsed.values;
-    parsed = {};
-    const scratch_folder scratch(folder_);
-    if (scratch.valid() && write_plain(scratch.file(QStringLiteral("read.ini")), utf8)) {
-        const QSettings store(scratch.file(QStringLiteral("read.ini")), QSettings::IniFormat);
-        for (const QString& key : store.allKeys())
-            parsed.values.insert(key, store.value(key));
-    } else if (!read_in_memory(utf8, parsed.values)) {
-        parsed = {};
-        if (reason)
-            *reason = QStringLiteral("no room for a copy to read in %1").arg(shown(folder_));
-        return nullptr;
-    }
-    parsed.utf8 = utf8;
-    parsed.valid = true;
-    return &parsed.values;
-}
-
-std::optional<QByteArray> ini_settings_store::settings_bytes(const QByteArray& utf8,
-                                                              const QHash<QString, QString>& pending,
-                                                              QString& reason) const
-{
-    // QSettings writes its INI form into a scratch copy; the bytes are then
-    // checked by reading a second copy back (QSettings does not tell of a
-    // write that a full disk cut short) and written by file_writes.
-    const scratch_folder scratch(folder_);
-    const QString work = scratch.valid() ? scratch.file(QStringLiteral("settings.ini")) : QString();
-    const QString check = scratch.valid() ? scratch.file(QStringLiteral("check.ini")) : QString();
-    if (!scratch.valid() || !write_plain(work, utf8)) {
-        reason = QStringLiteral("no room for a temporary copy");
-        return std::nullopt;
-    }
-    QStringList expected;
+    const QString file = file_of(application);
+    std::optional<text_files::set_aside> aside;
+    QString late;
     {
-        QSettings store(work, QSettings::IniFormat);
-        expected = store.allKeys();
-        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-            store.setValue(it.key(), it.value());
-            if (!expected.contains(it.key()))
-                expected.append(it.key());
-        }
-        store.sync();
-        if (store.status() != QSettings::NoError) {
-            reason = QStringLiteral("the settings could not be put in their form");
-            return std::nullopt;
-        }
+        // Under the lock, so that a file another copy is saving at this
+        // moment is never taken for the thing that was there.
+        const file_writes::file_lock lock(file);
+        if (!lock.locked())
+            late = lock.problem().description;
+        else if (const std::optional<QString> damage = look(application).damage)
+            aside = text_files::keep_damaged_file(file, *damage);
     }
-    const text_files::read_result written = text_files::read_file(work, kSettingsFileCap);
-    if (!written.ok() || !write_plain(check, written.bytes)) {
-        reason = QStringLiteral("no room for a temporary copy");
-        return std::nullopt;
+    // Told once the lock is given back: a message box must not hold another
+    // copy of the program waiting.
+    const auto unread = [&file](const QString& problem) {
+        return QStringLiteral("Your settings file \"%1\" could not be read (%2). The program goes on with the "
+                              "default settings.")
+            .arg(shown(file), problem);
+    };
+    if (aside) {
+        tell_once(QStringLiteral("aside:") + file,
+                  {aside->kept ? aside->notice : unread(aside->log_detail),
+                   step_error::of(error_code::bad_file_format, aside->log_detail)});
+        return;
     }
-    const QSettings back(check, QSettings::IniFormat);
-    for (const QString& key : expected)
-        if (!back.contains(key) || (pending.contains(key) && back.value(key).toString() != pending.value(key))) {
-            reason = QStringLiteral("the temporary copy came out incomplete");
-            return std::nullopt;
-        }
-    return written.bytes;
+    const std::optional<QString> damage = look(application).damage;
+    if (late.isEmpty() || !damage)
+        return;
+    // The first save keeps it aside when it can.
+    tell_once(QStringLiteral("aside:") + file,
+              {unread(*damage), step_error::of(error_code::bad_file_format, *damage + QStringLiteral("; ") + late)});
+}
+
+QString ini_settings_store::get(const QString& application, const QString& section,
+                                const QString& key, const QString& default_value) const
+{
+    if (const QString* value = waiting(application, section, key))
+        return *value;
+    file_view view = look(application);
+    // Once a session: a thing that could not be moved is not tried for at
+    // every read (the first save tries again).
+    if (view.damage && !aside_tried_.contains(application)) {
+        aside_tried_.insert(application);
+        clear_damage(application);
+        view = look(application);
+    }
+    return stored(application, view, section, key, default_value);
 }
 
 void ini_settings_store::set(const QString& application, const QString& section,
                              const QString& key, const QString& value)
 {
-    const auto kept = unsaved_.constFind(application);
-    if (kept != unsaved_.constEnd()) {
-        const auto waiting = kept->constFind(group_key(section, key));
-        if (waiting != kept->constEnd() && *waiting == value)
-            return;
-    }
-    change_value(application, group_key(section, key), value, [&value](const QString&) { return value; });
+    if (const QString* now = waiting(application, section, key); now && *now == value)
+        return;
+    change_value(application, section, key, value, [&value](const QString&) { return value; });
 }
 
 void ini_settings_store::update(const QString& application, const QString& section, const QString& key,
                                 const QString& default_value, const std::function<QString(const QString&)>& change)
 {
-    change_value(application, group_key(section, key), default_value, change);
+    change_value(application, section, key, default_value, change);
 }
 
-void ini_settings_store::change_value(const QString& application, const QString& key, const QString& default_value,
+void ini_settings_store::change_value(const QString& application, const QString& section, const QString& key,
+                                      const QString& default_value,
                                       const std::function<QString(const QString&)>& change)
 {
     const QString file = file_of(application);
-    QHash<QString, QString>& pending = unsaved_[application];
+    const auto keep = [&](const QString& value) {
+        QList<pending_value>& pending = unsaved_[application];
+        for (pending_value& p : pending)
+            if (p.section == section && p.key == key) {
+                p.value = value;
+                return;
+            }
+        pending.append({section, key, value});
+    };
     // The value before the change, where the file cannot be read under the
     // lock: what this session knows of it.
     const auto known = [&]() {
-        const auto waiting = pending.constFind(key);
-        if (waiting != pending.constEnd())
-            return *waiting;
-        const qsizetype slash = key.indexOf(QLatin1Char('/'));
-        return get(application, key.left(slash), key.mid(slash + 1), default_value);
+        if (const QString* value = waiting(application, section, key))
+            return *value;
+        return stored(application, look(application), section, key, default_value);
     };
     if (unread_.contains(application)) {
         // The defaults stood in for values that could not be read: nothing
         // is saved over the file this session (told when it was read).
-        pending.insert(key, change(known()));
+        keep(change(known()));
         return;
     }
 
@@ -397,30 +368,26 @@ void ini_settings_store::change_value(const QString& application, const QString&
         if (!lock.locked()) {
             reason = lock.problem().description;
         } else {
-            file_view view = look(application);
-            const QHash<QString, QVariant>* values =
-                view.present ? values_of(application, view.utf8, &reason) : nullptr;
-            if (view.present && !values) {
+            const file_view view = look(application);
+            if (!view.unreadable.isEmpty()) {
+                reason = view.unreadable;
                 unread_.insert(application);
                 notices.append({QStringLiteral("unread"), {}});
             } else {
-                const QVariant stored = values ? values->value(key) : QVariant();
-                const auto waiting = pending.constFind(key);
-                value = change(waiting != pending.constEnd() ? *waiting
-                               : stored.isValid()            ? stored.toString()
-                                                             : default_value);
-                if (pending.isEmpty() && stored.isValid() && stored.toString() == *value) {
-                    unsaved_.remove(application);
+                const std::optional<QString> stored_value =
+                    view.present ? parsed(application, view.bytes).document.value(section, key) : std::nullopt;
+                const QString* pending = waiting(application, section, key);
+                value = change(pending ? *pending : stored_value.value_or(default_value));
+                if (!unsaved_.contains(application) && stored_value == value)
                     return;
-                }
-                pending.insert(key, *value);
-                saved = save(file, view, pending, reason, notices);
+                keep(*value);
+                saved = save(application, view, reason, notices);
             }
         }
     }
     if (!value) {
         value = change(known());
-        pending.insert(key, *value);
+        keep(*value);
     }
     if (saved)
         unsaved_.remove(application);
@@ -439,9 +406,10 @@ void ini_settings_store::change_value(const QString& application, const QString&
                step_error::of(error_code::file_not_written, where + QStringLiteral(": ") + reason)});
 }
 
-bool ini_settings_store::save(const QString& file, file_view view, const QHash<QString, QString>& pending,
-                              QString& reason, QList<std::pair<QString, settings_notice>>& notices) const
+bool ini_settings_store::save(const QString& application, file_view view, QString& reason,
+                              QList<std::pair<QString, settings_notice>>& notices) const
 {
+    const QString file = file_of(application);
     if (view.damage) {
         const text_files::set_aside aside = text_files::keep_damaged_file(file, *view.damage);
         if (!aside.kept) {
@@ -460,46 +428,62 @@ bool ini_settings_store::save(const QString& file, file_view view, const QHash<Q
         reason = view.unreadable;
         return false;
     }
-    const std::optional<QByteArray> bytes = settings_bytes(view.utf8, pending, reason);
-    if (!bytes)
+    const parsed_file* before = view.present ? &parsed(application, view.bytes) : nullptr;
+    settings_ini::document document = before ? before->document : settings_ini::document();
+    for (const pending_value& value : unsaved_.value(application))
+        document.set(value.section, value.key, value.value);
+    const QByteArray bytes = document.bytes();
+    // The new file must read back as it was made: every line and every value.
+    const settings_ini::document back = settings_ini::document::parse(QString::fromUtf8(bytes));
+    if (!back.whole() || back.values() != document.values()) {
+        reason = QStringLiteral("the settings could not be put in their form");
         return false;
-    // The file in its own encoding is kept byte for byte before the UTF-8
-    // one takes its name, and stays at its name until that is in place: a
-    // second name for it, or where the file system has none, the file moved
-    // aside and back when the save fails.
-    std::optional<QString> kept;
-    bool moved = false;
-    if (!view.encoding.isEmpty()) {
-        kept = text_files::keep_copy(file, QStringLiteral(".original"));
+    }
+
+    // The file as it was is kept whole before a file without its unreadable
+    // lines, or in UTF-8, takes its name; it stays at its name until then.
+    const bool damaged = before && !before->document.whole();
+    const bool foreign = before && !before->encoding.isEmpty();
+    std::optional<file_writes::kept_copy> kept;
+    if (damaged || foreign) {
+        QString problem;
+        kept = file_writes::keep_copy(file, view.bytes, damaged ? QStringLiteral(".damaged") : QStringLiteral(".original"),
+                                      &problem);
         if (!kept) {
-            kept = text_files::keep_aside(file, QStringLiteral(".original"));
-            moved = kept.has_value();
-        }
-        if (!kept) {
-            reason = QStringLiteral("%1 could not be kept aside").arg(shown(file));
+            reason = QStringLiteral("%1 could not be kept aside (%2)").arg(shown(file), problem);
             return false;
         }
     }
-    const file_writes::outcome written = file_writes::write_whole(file, *bytes);
+    const file_writes::outcome written = file_writes::write_whole(file, bytes);
     if (!written.ok()) {
         reason = written.error->description;
-        if (kept) {
-            if (moved)
-                text_files::rename_no_replace(*kept, file);
-            else
-                ::unlink(QFile::encodeName(*kept).constData());
-        }
+        if (kept && kept->made)
+            ::unlink(QFile::encodeName(kept->name).constData());
         return false;
     }
-    if (kept) {
+    if (damaged) {
+        const QString lines = line_numbers(before->document.skipped_lines());
+        const bool one = before->document.skipped_lines().size() == 1;
+        const QString message =
+            (one ? QStringLiteral("A line of your settings file \"%1\" could not be read (%2) and was left out. ")
+                 : QStringLiteral("Some lines of your settings file \"%1\" could not be read (%2) and were left out. "))
+                .arg(shown(file), lines)
+            + QStringLiteral("The file as it was is kept as \"%1\"; your settings are saved without %2 from now on.")
+                  .arg(shown(kept->name), one ? QStringLiteral("that line") : QStringLiteral("those lines"));
+        QString log = shown(file) + QStringLiteral(": ") + lines + QStringLiteral(" could not be read");
+        if (foreign)
+            log += QStringLiteral(" (read as ") + before->encoding + QLatin1Char(')');
+        log += QStringLiteral("; kept as ") + shown(kept->name);
+        notices.append({QStringLiteral("damaged:") + file, {message, step_error::of(error_code::bad_file_format, log)}});
+    } else if (foreign) {
         const QString message =
             QStringLiteral("The settings file \"%1\" was read as %2. Your settings are saved in plain UTF-8 from "
                            "now on, and the file as it was is kept as \"%3\".")
-                .arg(shown(file), view.encoding, shown(*kept));
+                .arg(shown(file), before->encoding, shown(kept->name));
         notices.append({QStringLiteral("encoding:") + file,
                         {message, step_error::of(error_code::bad_file_format,
-                                                 shown(file) + QStringLiteral(": read as ") + view.encoding
-                                                     + QStringLiteral("; kept as ") + shown(*kept))}});
+                                                 shown(file) + QStringLiteral(": read as ") + before->encoding
+                                                     + QStringLiteral("; kept as ") + shown(kept->name))}});
     }
     return true;
 }

@@ -5,12 +5,12 @@
 
 #include "model/settings_keys.h"
 #include "platform/error_log.h"
+#include "platform/settings_ini.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <QVariant>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -48,32 +48,43 @@ public:
 };
 
 // One INI file per application name under the user's configuration folder
-// (QStandardPaths::GenericConfigLocation + "/tamsel/"), section = group.
+// (QStandardPaths::GenericConfigLocation + "/tamsel/"), section = group. The
+// files are read and written in the INI form that QSettings writes
+// (settings_ini), so files of earlier versions read as they did.
 //
 // A value that cannot be written (a file in the way of the folder, a full
 // disk, another copy of the program holding the file's lock past its
 // time-out) is kept for the rest of the session: reads give it back, and
 // the next save that succeeds writes it too; the notice handler hears of
-// this once a session for each file. A settings file that is no regular
-// file (a symbolic link, a named pipe that would block) or is over
-// kSettingsFileCap is never read; it is kept aside before the first save
-// writes a new one. A file in another encoding than UTF-8 (Latin-1, UTF-16,
-// UTF-8 with a byte-order mark) is read in its encoding; the first save
-// that succeeds keeps a copy byte for byte as "<file>.original" and writes
-// the same letters in UTF-8 (the file stays at its name until then). Each
-// such file is told of and logged once.
+// this once a session for each file.
 //
-// QSettings reads and writes its INI form through files only: its copies
-// go into a private scratch folder in the settings folder (never into the
-// temporary folder, so a full temporary folder changes nothing and no copy
-// of the settings lies outside their folder). A scratch folder is locked
-// while it is used; one that a killed copy left behind is removed when the
-// next store is made. A settings file that is there but cannot be read is
-// told of once; its values read as their defaults, and nothing is saved
-// over it this session.
+// A settings file that is no regular file (a symbolic link, a named pipe that
+// would block) or is over kSettingsFileCap is never read: the first read of
+// the file keeps it aside (under the file's lock) and tells of it once, so a
+// session that saves nothing tells of it too. When that cannot move it, the
+// first save tries again.
+//
+// A file is read line by line, and the lines that cannot be read are left
+// out (settings_ini): the values of every other line read as they stand.
+// Before the first save writes a file without those lines, the file as it
+// was is kept whole as "<file>.damaged" (or "-2", ...), and that is told of
+// and logged once; the file written then is sound, so later sessions say
+// nothing. A file in another encoding than UTF-8 (Latin-1, UTF-16, UTF-8
+// with a byte-order mark, lines of UTF-8 and Latin-1 mixed) is read in its
+// encoding; the first save that succeeds keeps a copy byte for byte as
+// "<file>.original" and writes the same letters in UTF-8, told of and
+// logged once. A kept copy leaves the file at its name until the new one
+// replaces it, also where the file system has no hard links (the copy is
+// then written and synced first), and a copy with the same bytes already
+// there is not made again. A settings file that is there but cannot be read
+// at all (an input/output error) is told of once; its values read as their
+// defaults, and nothing is saved over it this session.
 //
 // Every save reads, changes and writes the file under its lock, and the
 // file is replaced whole (file_writes): a failed save leaves it as it was.
+// Nothing goes through the temporary folder. Scratch folders
+// (".scratch-XXXXXX") that earlier versions made in the settings folder and
+// a killed copy left behind are removed when a store is made.
 class ini_settings_store final : public settings_store {
 public:
     // A settings file holds a few dozen short values.
@@ -98,46 +109,54 @@ private:
     struct file_view {
         bool present = false;          // a regular file of ours, read
         bool folder = false;           // a folder at the name: never moved
-        std::optional<QString> damage; // not ours (link, pipe, far too large): kept aside before a save
+        std::optional<QString> damage; // not ours (link, pipe, far too large): kept aside
         QString unreadable;            // there, but it could not be read
-        QString encoding;              // not plain UTF-8: "Latin-1", "UTF-16", ...; empty when UTF-8
-        QByteArray utf8;               // the file's text in UTF-8
+        QByteArray bytes;              // the file as it is on disk
     };
-    // Sets the key of application to what change makes of its value now
-    // (nullopt: as it is), under the file's lock.
-    void change_value(const QString& application, const QString& key, const QString& default_value,
-                      const std::function<QString(const QString&)>& change);
+    // A file's bytes as read.
+    struct parsed_file {
+        bool valid = false;
+        QByteArray bytes;
+        QString encoding;  // not plain UTF-8: "Latin-1", "UTF-16", ...; empty when UTF-8
+        settings_ini::document document;
+    };
+    struct pending_value {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Sets the key of application to what change makes of its value now,
+    // under the file's lock.
+    void change_value(const QString& application, const QString& section, const QString& key,
+                      const QString& default_value, const std::function<QString(const QString&)>& change);
     QString file_of(const QString& application) const;
     file_view look(const QString& application) const;
-    // The file's new bytes: utf8 with the pending values set, in QSettings'
-    // INI form, checked to hold every key; nullopt and the reason otherwise.
-    std::optional<QByteArray> settings_bytes(const QByteArray& utf8, const QHash<QString, QString>& pending,
-                                             QString& reason) const;
-    // Writes the file of view with the pending values, under the caller's
-    // lock; what the user is to be told goes into notices.
-    bool save(const QString& file, file_view view, const QHash<QString, QString>& pending, QString& reason,
+    const parsed_file& parsed(const QString& application, const QByteArray& bytes) const;
+    // The value as the file of view holds it.
+    QString stored(const QString& application, const file_view& view, const QString& section, const QString& key,
+                   const QString& default_value) const;
+    // Keeps aside what is not ours at the file's name, at its first read.
+    void clear_damage(const QString& application) const;
+    const QString* waiting(const QString& application, const QString& section, const QString& key) const;
+    // Writes the file of view with the values this session has not saved,
+    // under the caller's lock; what the user is to be told goes into notices.
+    bool save(const QString& application, file_view view, QString& reason,
               QList<std::pair<QString, settings_notice>>& notices) const;
-    // Every value of the file whose UTF-8 text is utf8, by "section/key";
-    // nullptr when they could not be read (why in reason).
-    const QHash<QString, QVariant>* values_of(const QString& application, const QByteArray& utf8,
-                                              QString* reason = nullptr) const;
     // Tells of one thing about one file once a session.
     void tell_once(const QString& about, settings_notice notice) const;
     // Tells once that the file could not be read.
     void tell_unread(const QString& application, const QString& reason) const;
 
     QString folder_;
-    // Values of this session that are not on disk: application -> "section/key" -> value.
-    QHash<QString, QHash<QString, QString>> unsaved_;
+    // Values of this session that are not on disk, by application, in the
+    // order they were set.
+    QHash<QString, QList<pending_value>> unsaved_;
     std::function<void(const settings_notice&)> notice_;
     mutable QSet<QString> told_;
     // Applications whose file was there but could not be read this session.
     mutable QSet<QString> unread_;
-    struct parsed_file {
-        bool valid = false;
-        QByteArray utf8;
-        QHash<QString, QVariant> values;
-    };
+    // Applications whose file was found not ours at a read this session.
+    mutable QSet<QString> aside_tried_;
     mutable QHash<QString, parsed_file> parsed_;
 };
 

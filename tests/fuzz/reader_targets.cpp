@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
 
 namespace tamsel::fuzz {
@@ -75,6 +76,13 @@ QByteArray sound_archive()
                        dir.filePath(QStringLiteral("src")));
     QFile file(zip);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "[s]", "k=\u00e9" in UTF-16 with a byte-order mark.
+QByteArray utf16_settings()
+{
+    static constexpr char kBytes[] = "\xFF\xFE[\0s\0]\0\n\0k\0=\0\xE9\0\n\0";
+    return QByteArray(kBytes, sizeof kBytes - 1);
 }
 
 void set_up_test(int questions)
@@ -165,11 +173,24 @@ QList<reader_target> make_targets()
                         fresh_scratch_folder();
                         write_file(QStringLiteral("vozerovude.ini"), data);
                         ini_settings_store store(QDir::currentPath());
-                        read_setting(store, setting_key::studentname);
+                        const QString name = read_setting(store, setting_key::studentname);
+                        const QString email = read_setting(store, setting_key::email);
                         read_setting(store, setting_key::savedfont);
                         write_setting(store, setting_key::savedfont, QStringLiteral("14"));
+                        // The save keeps every value it read and the value set reads back.
+                        const ini_settings_store again(QDir::currentPath());
+                        if (read_setting(again, setting_key::savedfont) != u"14"
+                            || read_setting(again, setting_key::studentname) != name
+                            || read_setting(again, setting_key::email) != email)
+                            std::abort();
                     },
-                    {"[stuff]\nstudentname=BOB\nsavedfont=12\n[order]\nemail=a@example.com\n"},
+                    {"[stuff]\nstudentname=BOB\nsavedfont=12\n[order]\nemail=a@example.com\n",
+                     "; notes\r\n[stuff]\r\nstudentname=\" PAT \"\r\nsavedfont = 12 ; c\r\n[order]\r\nemail=\"a,b\"\r\n",
+                     "x=1\n[General]\ny=2\n[%General]\nz=\\x41\\n\\\"q\\\"\\0\n[my%20section]\nk%20x=@@at\nl=a, b\n"
+                     "m=@ByteArray(x)\nn=@Variant(\\0)\n[stuff]\nshow%23answers=@String(a\\0b)\n",
+                     "[stuff]\r\nstudentname=\"ZOE\r\n[\r\n[order\r\nemail=a@b\\\r\nnext=1\r\n",
+                     "\xEF\xBB\xBF[stuff]\r\nstudentname=J\xC9R\xD4ME\r\nsavedfontname=Caf\xC3\xA9\r\n",
+                     utf16_settings()},
                     0.25});
     targets.append({"key_store",
                     [](const QByteArray& data) {

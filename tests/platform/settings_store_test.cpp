@@ -1,11 +1,16 @@
 #include "platform/file_writes.h"
 #include "platform/settings_store.h"
+#include "platform/text_files.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
 #include <optional>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -402,9 +407,11 @@ TEST(SettingsStore, AFullTemporaryFolderChangesNothing)
               QStringList{QStringLiteral("tamsel.ini")});
 }
 
-// A killed copy leaves its scratch folder (a copy of the settings) in the
-// settings folder: the next store removes it, but not one that a running
-// copy holds, nor anything else of that name below the folder.
+// A killed copy of an earlier version, which read and wrote the settings
+// through copies in a scratch folder, left that folder (a copy of the
+// settings) in the settings folder: the next store removes it, but not one
+// that a running copy of an earlier version holds, nor anything else of that
+// name below the folder.
 TEST(SettingsStore, ScratchFoldersOfAKilledCopyAreRemovedAtTheNextStartAndNoOtherOnes)
 {
     QTemporaryDir dir;
@@ -447,6 +454,331 @@ TEST(SettingsStore, TwoCopiesCountingAtOnceCountEveryRun)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(read_setting(ini_settings_store(dir.path()), setting_key::num_times, QStringLiteral("70123")),
               QString::number(2 * kEach));
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray bytes_of(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A settings file with a line the reader cannot take (or, last, a line in
+// another encoding than the rest).
+struct damaged_settings {
+    const char* name;
+    QByteArray bytes;
+    const char* kept;  // the suffix of the copy kept whole
+    const char* told;  // a part of what the user is told
+};
+
+void PrintTo(const damaged_settings& file, std::ostream* os)
+{
+    *os << file.name;
+}
+
+class DamagedSettingsFile : public ::testing::TestWithParam<damaged_settings> {};
+
+// Every value that can be read is read; the first save keeps the file as it
+// was whole beside it and tells of it once; the file saved is sound, so the
+// next session saves without a word and an earlier version reads it.
+TEST_P(DamagedSettingsFile, KeepsEveryReadableValueKeepsTheFileWholeAndTellsOnce)
+{
+    const damaged_settings& f = GetParam();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("vozerovude.ini");
+    const QString kept = ini + QString::fromUtf8(f.kept);
+    tamsel::testing::temporary_folder::write_file(ini, f.bytes);
+    {
+        ini_settings_store store(dir.path());
+        QList<settings_notice> told;
+        store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+        EXPECT_EQ(read_setting(store, setting_key::savedfont), QStringLiteral("16"));
+        EXPECT_EQ(read_setting(store, setting_key::putanswer), QStringLiteral("bottom"));
+        EXPECT_EQ(read_setting(store, setting_key::email), QStringLiteral("pat@example.com"));
+        EXPECT_TRUE(told.isEmpty()) << "a read changes nothing";
+        EXPECT_EQ(bytes_of(ini), f.bytes);
+
+        write_setting(store, setting_key::studentname, QStringLiteral("PAT"));
+        write_setting(store, setting_key::savedfont, QStringLiteral("14"));
+        EXPECT_EQ(bytes_of(kept), f.bytes) << "the file as it was, whole";
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].message.contains(kept)) << told[0].message.toStdString();
+        EXPECT_TRUE(told[0].message.contains(QString::fromUtf8(f.told))) << told[0].message.toStdString();
+        EXPECT_TRUE(told[0].log.description.contains(kept)) << told[0].log.description.toStdString();
+        EXPECT_EQ(told[0].log.number, static_cast<int>(error_code::bad_file_format));
+    }
+    ini_settings_store next(dir.path());
+    QList<settings_notice> told;
+    next.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+    EXPECT_EQ(read_setting(next, setting_key::studentname), QStringLiteral("PAT"));
+    EXPECT_EQ(read_setting(next, setting_key::savedfont), QStringLiteral("14"));
+    EXPECT_EQ(read_setting(next, setting_key::putanswer), QStringLiteral("bottom"));
+    EXPECT_EQ(read_setting(next, setting_key::email), QStringLiteral("pat@example.com"));
+    write_setting(next, setting_key::putanswer, QStringLiteral("top"));
+    EXPECT_TRUE(told.isEmpty()) << told.value(0).message.toStdString();
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("vozerovude.ini"), QFileInfo(kept).fileName()}));
+    EXPECT_EQ(bytes_of(kept), f.bytes);
+
+    const QSettings earlier(ini, QSettings::IniFormat);
+    EXPECT_EQ(earlier.status(), QSettings::NoError);
+    EXPECT_EQ(earlier.value(QStringLiteral("stuff/studentname")).toString(), QStringLiteral("PAT"));
+    EXPECT_EQ(earlier.value(QStringLiteral("stuff/putanswer")).toString(), QStringLiteral("top"));
+    EXPECT_EQ(earlier.value(QStringLiteral("order/email")).toString(), QStringLiteral("pat@example.com"));
+}
+
+const damaged_settings kDamagedSettings[] = {
+    {"UnclosedQuote",
+     "[stuff]\r\nsavedfont=16\r\nputanswer=bottom\r\nstudentname=\"ZOE\r\n[order]\r\nemail=pat@example.com\r\n",
+     ".damaged", "line 4"},
+    {"LoneBracket", "[stuff]\r\nsavedfont=16\r\n[\r\nputanswer=bottom\r\n[order]\r\nemail=pat@example.com\r\n",
+     ".damaged", "line 3"},
+    {"HeaderWithoutItsBracket",
+     "[stuff]\r\nsavedfont=16\r\nputanswer=bottom\r\n[order\r\nemail=pat@example.com\r\n", ".damaged", "line 4"},
+    {"BinaryJunk",
+     "[stuff]\r\nsavedfont=16\r\n" + QByteArray("\x00\x01\x89PNG\x1a\xff\xfe=\x00", 11)
+         + "\r\nputanswer=bottom\r\n[order]\r\nemail=pat@example.com\r\n",
+     ".damaged", "line 3"},
+    {"ByteOrderMarkAndALatin1Letter",
+     "\xEF\xBB\xBF[stuff]\r\nsavedfont=16\r\nputanswer=bottom\r\nstudentname=J\xC9R\xD4ME\r\n[order]\r\n"
+     "email=pat@example.com\r\n",
+     ".original", "byte-order mark"},
+};
+INSTANTIATE_TEST_SUITE_P(SettingsStore, DamagedSettingsFile, ::testing::ValuesIn(kDamagedSettings),
+                         [](const ::testing::TestParamInfo<damaged_settings>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The letter in Latin-1 after a byte-order mark reads as that letter, and
+// the lines around it as UTF-8.
+TEST(SettingsStore, AByteOrderMarkAndOneLatin1LetterReadEveryLetter)
+{
+    QTemporaryDir dir;
+    tamsel::testing::temporary_folder::write_file(
+        dir.filePath("vozerovude.ini"),
+        "\xEF\xBB\xBF[stuff]\r\nstudentname=J\xC9R\xD4ME\r\nsavedfontname=Caf\xC3\xA9 Sans\r\n");
+    const ini_settings_store store(dir.path());
+    EXPECT_EQ(read_setting(store, setting_key::studentname), QStringLiteral("J\u00c9R\u00d4ME"));
+    EXPECT_EQ(read_setting(store, setting_key::savedfontname), QStringLiteral("Caf\u00e9 Sans"));
+}
+
+// A file edited by hand that reads whole keeps every line where it stands,
+// comments too, and the value set changes its own line only.
+TEST(SettingsStore, AHandEditedFileKeepsEveryValueAndItsOrder)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("vozerovude.ini");
+    tamsel::testing::temporary_folder::write_file(ini, "; Pat's settings\r\n"
+                                                       "[stuff]\r\n"
+                                                       "studentname = PAT\r\n"
+                                                       "savedfont=16\r\n"
+                                                       "mailtype=web ; at home\r\n"
+                                                       "show%23answers=1\r\n"
+                                                       "\r\n"
+                                                       "[order]\r\n"
+                                                       "email=\"pat@example.com\"\r\n");
+    {
+        ini_settings_store store(dir.path());
+        QList<settings_notice> told;
+        store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+        write_setting(store, setting_key::savedfont, QStringLiteral("14"));
+        write_setting(store, setting_key::putanswer, QStringLiteral("bottom"));
+        EXPECT_TRUE(told.isEmpty()) << told.value(0).message.toStdString();
+    }
+    EXPECT_EQ(bytes_of(ini), "; Pat's settings\n"
+                             "[stuff]\n"
+                             "studentname = PAT\n"
+                             "savedfont=14\n"
+                             "mailtype=web ; at home\n"
+                             "show%23answers=1\n"
+                             "putanswer=bottom\n"
+                             "\n"
+                             "[order]\n"
+                             "email=\"pat@example.com\"\n");
+    const ini_settings_store again(dir.path());
+    EXPECT_EQ(read_setting(again, setting_key::studentname), QStringLiteral("PAT"));
+    EXPECT_EQ(read_setting(again, setting_key::mailtype_history), QStringLiteral("web"));
+    EXPECT_EQ(read_setting(again, setting_key::show_answer_count), QStringLiteral("1"));
+    EXPECT_EQ(read_setting(again, setting_key::email), QStringLiteral("pat@example.com"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("vozerovude.ini")});
+}
+
+// What is not a settings file of ours at the name (a link wherever it
+// points, a named pipe, a file far too large) is told of and logged once
+// when the settings are first read, also in a session that saves nothing;
+// it is kept aside, and nothing is read or written through it.
+TEST(SettingsStore, ASettingsFileThatIsNotOursIsToldOnceWhenRead)
+{
+    enum class thing { link, dangling_link, pipe, too_large };
+    const struct {
+        const char* name;
+        thing what;
+        const char* logged;
+    } things[] = {
+        {"link to a file outside", thing::link, "symbolic link"},
+        {"dangling link", thing::dangling_link, "symbolic link"},
+        {"named pipe", thing::pipe, "named pipe"},
+        {"far too large", thing::too_large, "larger than"},
+    };
+    for (const auto& t : things) {
+        SCOPED_TRACE(t.name);
+        QTemporaryDir dir;
+        tamsel::testing::temporary_folder outside;
+        outside.write(QStringLiteral("other.ini"), "[stuff]\r\nstudentname=EVE\r\n");
+        const QString ini = dir.filePath("vozerovude.ini");
+        std::optional<tamsel::testing::named_pipe> fifo;
+        switch (t.what) {
+        case thing::link: ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("other.ini")), ini)); break;
+        case thing::dangling_link: ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("gone.ini")), ini)); break;
+        case thing::pipe: fifo.emplace(ini); break;
+        case thing::too_large: {
+            QFile big(ini);
+            ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+            big.write("[stuff]\nstudentname=EVE\n");
+            ASSERT_TRUE(big.resize(100 * 1024 * 1024));  // sparse: no disk is used
+            break;
+        }
+        }
+        ini_settings_store store(dir.path());
+        QList<settings_notice> told;
+        store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+        EXPECT_EQ(read_setting(store, setting_key::studentname), QStringLiteral("STUDENT"));
+        EXPECT_EQ(read_setting(store, setting_key::savedfont), QStringLiteral("12"));
+        EXPECT_EQ(read_setting(store, setting_key::studentname), QStringLiteral("STUDENT"));
+
+        const QString aside = ini + QStringLiteral(".damaged");
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].message.contains(aside)) << told[0].message.toStdString();
+        EXPECT_TRUE(told[0].log.description.contains(ini));
+        EXPECT_TRUE(told[0].log.description.contains(QString::fromUtf8(t.logged)))
+            << told[0].log.description.toStdString();
+        EXPECT_TRUE(QFileInfo(aside).isSymLink() || QFileInfo::exists(aside));
+        EXPECT_FALSE(QFileInfo::exists(ini)) << "nothing is saved by a read";
+        EXPECT_EQ(outside.read(QStringLiteral("other.ini")), "[stuff]\r\nstudentname=EVE\r\n");
+        EXPECT_FALSE(QFileInfo::exists(outside.file(QStringLiteral("gone.ini"))));
+        if (fifo) {
+            EXPECT_FALSE(fifo->blocked_a_reader());
+        }
+    }
+}
+
+// A conversion begun again (a kill took the first one after its copy was
+// kept, or the file came back from a backup) keeps no second copy of the
+// same bytes; a copy of other bytes is never replaced. With and without
+// hard links.
+TEST(SettingsStore, ASecondConversionKeepsNoSecondCopyOfTheSameFile)
+{
+    const QByteArray latin1 = "[order]\r\nemail=j\xE9r\xF4me@example.com\r\n";
+    const QByteArray older = "[order]\r\nemail=old\xE9r@example.com\r\n";
+    for (const bool links : {true, false}) {
+        for (const bool same : {true, false}) {
+            SCOPED_TRACE(std::string(links ? "hard links" : "no hard links") + (same ? ", same bytes" : ", other bytes"));
+            QTemporaryDir dir;
+            const QString ini = dir.filePath("vozerovude.ini");
+            tamsel::testing::temporary_folder::write_file(ini, latin1);
+            tamsel::testing::temporary_folder::write_file(ini + QStringLiteral(".original"), same ? latin1 : older);
+            text_files::set_hard_links_refused(!links);
+            ini_settings_store store(dir.path());
+            QList<settings_notice> told;
+            store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+            write_setting(store, setting_key::savedfont, QStringLiteral("14"));
+            text_files::set_hard_links_refused(false);
+
+            const QString kept = ini + (same ? QStringLiteral(".original") : QStringLiteral(".original-2"));
+            QStringList expected{QStringLiteral("vozerovude.ini"), QStringLiteral("vozerovude.ini.original")};
+            if (!same)
+                expected << QStringLiteral("vozerovude.ini.original-2");
+            EXPECT_EQ(entries(dir.path()), expected);
+            EXPECT_EQ(bytes_of(kept), latin1);
+            EXPECT_EQ(bytes_of(ini + QStringLiteral(".original")), same ? latin1 : older);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].message.contains(QStringLiteral("\"") + kept + QStringLiteral("\"")))
+                << told[0].message.toStdString();
+            EXPECT_EQ(read_setting(ini_settings_store(dir.path()), setting_key::email),
+                      QStringLiteral("j\u00e9r\u00f4me@example.com"));
+        }
+    }
+}
+
+// The first conversion of a file in another encoding on a file system
+// without hard links (FAT, exFAT, some network shares), killed at each of
+// its steps in turn: the settings file never leaves its name without a
+// whole copy, the next start reads every value, and its save ends the
+// conversion with one copy of the file as it was and nothing else left.
+TEST(SettingsStore, AFirstConversionWithoutHardLinksKilledAtAnyStepLosesNoValue)
+{
+    const QByteArray latin1 =
+        "[order]\r\nemail=j\xE9r\xF4me@example.com\r\n[stuff]\r\nstudentname=J\xC9R\xD4ME\r\nsavedfont=16\r\n";
+    const auto reads_every_value = [](const settings_store& store) {
+        EXPECT_EQ(read_setting(store, setting_key::email), QStringLiteral("j\u00e9r\u00f4me@example.com"));
+        EXPECT_EQ(read_setting(store, setting_key::studentname), QStringLiteral("J\u00c9R\u00d4ME"));
+        EXPECT_EQ(read_setting(store, setting_key::savedfont), QStringLiteral("16"));
+    };
+    constexpr int kMostSteps = 60;
+    bool finished = false;
+    for (int kill_at = 0; !finished && kill_at < kMostSteps; ++kill_at) {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("vozerovude.ini");
+        tamsel::testing::temporary_folder::write_file(ini, latin1);
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            ::close(report[0]);
+            text_files::set_hard_links_refused(true);
+            int steps = 0;
+            text_files::set_step_observer([&steps, kill_at, &report](QStringView step, const QString& path) {
+                if (steps++ != kill_at)
+                    return;
+                const QByteArray what = step.toUtf8() + ' ' + QFile::encodeName(path);
+                (void)::write(report[1], what.constData(), static_cast<size_t>(what.size()));
+                ::raise(SIGKILL);
+            });
+            ini_settings_store store(dir.path());
+            write_setting(store, setting_key::putanswer, QStringLiteral("bottom"));
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        char what[1024] = {};
+        const ssize_t got = ::read(report[0], what, sizeof what - 1);
+        ::close(report[0]);
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        finished = WIFEXITED(status);
+        SCOPED_TRACE(finished ? std::string("not killed") : "killed before step " + std::to_string(kill_at) + ": " + std::string(what, static_cast<size_t>(qMax<ssize_t>(got, 0))));
+        ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+        if (finished) {
+            EXPECT_GT(kill_at, 5) << "the conversion took steps";
+        }
+
+        text_files::set_hard_links_refused(true);
+        {
+            ini_settings_store next(dir.path());
+            QList<settings_notice> told;
+            next.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+            reads_every_value(next);
+            const QString answer = read_setting(next, setting_key::putanswer);
+            EXPECT_TRUE(answer == u"top" || answer == u"bottom") << answer.toStdString();
+            write_setting(next, setting_key::timedminutes, QStringLiteral("30"));
+            EXPECT_LE(told.size(), 1);
+            for (const settings_notice& notice : told)
+                EXPECT_FALSE(notice.message.contains(QStringLiteral("could not"))) << notice.message.toStdString();
+        }
+        text_files::set_hard_links_refused(false);
+        EXPECT_EQ(entries(dir.path()),
+                  (QStringList{QStringLiteral("vozerovude.ini"), QStringLiteral("vozerovude.ini.original")}));
+        EXPECT_EQ(bytes_of(ini + QStringLiteral(".original")), latin1);
+        const ini_settings_store after(dir.path());
+        reads_every_value(after);
+        EXPECT_EQ(read_setting(after, setting_key::timedminutes), QStringLiteral("30"));
+        EXPECT_TRUE(bytes_of(ini).contains("email=j\xC3\xA9r\xC3\xB4me@example.com"));
+    }
+    EXPECT_TRUE(finished) << "the conversion did not end within " << kMostSteps << " steps";
 }
 
 TEST(SettingsStore, ANumberThatIsNotOneReadsAsZero)

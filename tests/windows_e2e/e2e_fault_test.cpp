@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 
 using namespace tamsel;
@@ -265,6 +266,74 @@ TEST_F(BlockedSettingsFolder, SettingsAreKeptForTheSessionAndToldOnce)
     ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log[0].contains(QStringLiteral("settings_store - Module175 - ")));
     EXPECT_EQ(lines_of(kResults).size(), 2000);
+}
+
+// A link at the options file's name, in a session that saves nothing (the
+// program started, the chooser opened, the program ended): the options are
+// read as their defaults, and at that first read the link is kept aside, the
+// user is told once and the log says so. The linked file is neither read
+// nor changed, and no options file is written.
+TEST_F(Faults, ALinkedSettingsFileIsToldWhenReadInASessionThatSavesNothing)
+{
+    tamsel::testing::temporary_folder outside;
+    const QByteArray theirs = "[stuff]\r\nstudentname=EVE\r\n";
+    outside.write(QStringLiteral("other.ini"), theirs);
+    const QString ini = settings_folder.filePath(QStringLiteral("vozerovude.ini"));
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("other.ini")), ini));
+    const QString kept = ini + QStringLiteral(".damaged");
+
+    e2e::program_road& r = start_program(kTest);
+    r.prompts.then_answer(ui::answer::ok, text_files::kept_aside_message(ini, kept));
+    ASSERT_TRUE(r.start()) << r.failure().toStdString();
+    ASSERT_TRUE(r.open_chooser()) << r.failure().toStdString();
+    EXPECT_EQ(r.chooser()->txtstudentname->text(), QStringLiteral("STUDENT"));
+    EXPECT_EQ(r.prompts.pending(), 0) << "the user was not told";
+    EXPECT_EQ(r.prompts.transcript().filter(QStringLiteral("vozerovude")).size(), 1)
+        << r.prompts.transcript().join(u'\n').toStdString();
+    road.reset();
+
+    EXPECT_EQ(outside.read(QStringLiteral("other.ini")), theirs);
+    EXPECT_TRUE(QFileInfo(kept).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(ini)) << "the session saved no options";
+    const QStringList log = unexpected_log_lines();
+    ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("settings_store - Module162 - "))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("symbolic link"))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(kept)) << log[0].toStdString();
+}
+
+// An options file with a quote left open in one line: a run of a quiz reads
+// every other value (the e-mail address after it too) and saves the name
+// typed; the file as it was is kept whole beside it, told once and logged,
+// and the next run says nothing more.
+TEST_F(Faults, AnOptionsFileWithALineThatCannotBeReadLosesNoValue)
+{
+    const QString ini = settings_folder.filePath(QStringLiteral("vozerovude.ini"));
+    const QByteArray damaged =
+        "[stuff]\r\nsavedfont=16\r\nstudentname=\"ZOE\r\n[order]\r\nemail=pat@example.com\r\n";
+    tamsel::testing::temporary_folder::write_file(ini, damaged);
+    ASSERT_NO_FATAL_FAILURE(later_run(quiz_b(), [](e2e::program_road& r) { r.prompts.then_answer(ui::answer::ok); }));
+    const QStringList told = road->prompts.transcript().filter(QStringLiteral("could not be read"));
+    ASSERT_EQ(told.size(), 1) << road->prompts.transcript().join(u'\n').toStdString();
+    EXPECT_TRUE(told[0].contains(ini + QStringLiteral(".damaged"))) << told[0].toStdString();
+    EXPECT_EQ(read_setting(road->store, setting_key::email), QStringLiteral("pat@example.com"));
+    const QStringList log = unexpected_log_lines();
+    ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("settings_store - Module162 - "))) << log[0].toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(later_run(quiz_b()));
+    EXPECT_EQ(road->prompts.transcript().filter(QStringLiteral("settings")).size(), 0)
+        << road->prompts.transcript().join(u'\n').toStdString();
+    const ini_settings_store after(settings_folder.path());
+    EXPECT_EQ(read_setting(after, setting_key::savedfont), QStringLiteral("16"));
+    EXPECT_EQ(read_setting(after, setting_key::studentname), QStringLiteral("PAT"));
+    EXPECT_EQ(read_setting(after, setting_key::email), QStringLiteral("pat@example.com"));
+    QFile kept(ini + QStringLiteral(".damaged"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_EQ(QDir(settings_folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("tamsel.ini"), QStringLiteral("vozerovude.ini"),
+                           QStringLiteral("vozerovude.ini.damaged")}));
 }
 
 // A program folder without its data folder: the road still runs to the
