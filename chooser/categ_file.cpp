@@ -41,6 +41,15 @@ step_result save_categ_results(step_result* kept)
     return file_writes::write_whole(name, categ_results_text()).error;
 }
 
+step_result remove_categ_results(step_result* kept)
+{
+    const file_writes::outcome removed = file_writes::remove_file(
+        user_files::categ_results_file_name(test_header.test_id, program.student_name));
+    if (kept)
+        *kept = removed.aside_error();
+    return removed.error;
+}
+
 QString categ_not_saved_message(const QString& name)
 {
     return QStringLiteral("The questions of this category quiz could not be saved to \"") + name

@@ -32,6 +32,14 @@ QByteArray categ_results_text();
 // cannot be moved, nothing is written.
 step_result save_categ_results(step_result* kept = nullptr);
 
+// Removes the file of the loaded test and student_name after a run that is
+// no category run (file_writes::remove_file, under the file's lock): only a
+// regular file is deleted. A link (dangling or not; its target is never
+// touched), pipe or device at the name is kept aside as "<name>.damaged";
+// kept, when given, receives the log entry that tells of it. The error: the
+// name could not be cleared (a folder there stays, and is reported so).
+step_result remove_categ_results(step_result* kept = nullptr);
+
 // What the user is told when the category-quiz file could not be saved.
 QString categ_not_saved_message(const QString& name);
 

@@ -246,9 +246,12 @@ void finalscore_window::form_load()
     if (category_table.category_mode == -1) {
         save_categ_results();
     } else {
-        const QString categ = user_files::categ_results_file_name(test_header.test_id, program.student_name);
-        if (QFile::exists(categ) && !QFile::remove(categ))
-            trap(kLoadLabel, step_error::of(error_code::file_not_written, categ));
+        step_result kept;
+        const step_result failed = finalscore::remove_categ_results(&kept);
+        if (kept)
+            trap(kLoadLabel, *kept);
+        if (failed)
+            trap(kLoadLabel, *failed);
     }
     // 12. - 13.
     load_step(finalscore::append_testing_log_missed(kTestingLog));

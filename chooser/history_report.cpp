@@ -44,7 +44,6 @@ step_result write_report(const QString& report_path, const QString& work_path, c
     // built from what was read, so a stale work file never reaches it. What
     // lies at its name and is no file of ours, or far too large for a copy
     // of a report, is kept aside, never replaced.
-    file_writes::remove_leftovers(work_path);
     const auto aside = file_writes::clear_name(work_path, kHistoryReportCap);
     if (work_kept)
         *work_kept = file_writes::aside_entry(aside);

@@ -1102,13 +1102,17 @@ void pick_a_quiz::cmd_reset_user_history_Click()
         context_.prompts.message(QString::fromUtf16(core::kHistoryNotCleared), buttons::ok);
         return;
     }
+    // Only the user's own regular files are deleted: a link or pipe at such
+    // a name is kept aside (logged), a link's target never touched.
     bool cleared = true;
     for (const QString& file : {user_files::results_file_name(test_header.test_id, name),
                                 user_files::history_file_name(test_header.test_id, name)}) {
-        if (QFileInfo::exists(file) && !QFile::remove(file)) {
+        const file_writes::outcome removed = file_writes::remove_file(file);
+        if (const step_result kept = removed.aside_error())
+            log_step(QStringLiteral("cmd_reset_user_history_Click()"), *kept);
+        if (removed.error) {
             cleared = false;
-            log_step(QStringLiteral("cmd_reset_user_history_Click()"),
-                     step_error::of(error_code::file_not_written, file));
+            log_step(QStringLiteral("cmd_reset_user_history_Click()"), *removed.error);
         }
     }
     program.student_name = name;
@@ -1125,7 +1129,12 @@ void pick_a_quiz::mnu_view_history_Click()
 {
     const QString name = user_files::clean_student_name(txtstudentname->text());
     const QString report = user_files::history_file_name(test_header.test_id, name);
-    if (!QFileInfo::exists(report)) {
+    // A link or pipe at the report's name is kept aside and logged before
+    // anything could open it; the user hears that there is no report.
+    const user_files::report_to_view view = user_files::history_report_to_view(report);
+    if (view.logged)
+        log_step(QStringLiteral("mnu_view_history_Click()"), *view.logged);
+    if (!view.open) {
         context_.prompts.message(core::no_history_message(shown_student_name()), buttons::ok);
         return;
     }

@@ -59,13 +59,15 @@ void error_log::append(const QString& procedure, const QString& source, const st
     appended_.append(line);
     // A link, pipe or device at the log's name is not our log: it is kept
     // aside (and said so in the new log) rather than written through or
-    // waited on.
-    const file_writes::outcome written = file_writes::append(path_, line.toUtf8() + '\n');
+    // waited on. Each entry starts on a line of its own, also after half a
+    // line that a killed copy left.
+    const file_writes::outcome written =
+        file_writes::append(path_, line.toUtf8() + '\n', file_writes::line_start::own_line);
     if (const step_result kept = written.aside_error(); kept && written.ok()) {
         const QString note = error_log_line(clock_(), QStringLiteral("error_log::append()"),
                                             QStringLiteral("error_log"), kept->number, kept->description);
         appended_.append(note);
-        file_writes::append(path_, note.toUtf8() + '\n');
+        file_writes::append(path_, note.toUtf8() + '\n', file_writes::line_start::own_line);
     }
 }
 

@@ -53,8 +53,9 @@ public:
     // path: the log file; "error.log" names it in the current directory.
     explicit error_log(QString path = QStringLiteral("error.log"));
 
-    // Appends one line. A log that cannot be written loses the line: the
-    // program must go on whatever the log does.
+    // Appends one line, on a line of its own: half a line that a killed
+    // copy left at the end of the log is ended first. A log that cannot be
+    // written loses the line: the program must go on whatever the log does.
     void append(const QString& procedure, const QString& source, const step_error& error,
                 bool dash_before_number = false);
 

@@ -1,5 +1,7 @@
 #include "platform/file_names.h"
 
+#include "platform/file_writes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,12 +11,19 @@ namespace tamsel::file_names {
 namespace {
 
 // Entries of dir whose name equals part without regard to case, exact first.
+// kind QDir::Dirs: folders; QDir::Files: files (links to files too);
+// QDir::System with it: whatever is not a folder (dangling links, pipes,
+// devices and sockets as well).
 QStringList matches_in(const QString& dir, const QString& part, QDir::Filters kind)
 {
     QStringList found;
     const QFileInfo exact(join(dir, part));
-    if (exact.exists() && exact.isDir() == (kind == QDir::Dirs))
+    if (kind.testFlag(QDir::System)) {
+        if ((exact.exists() || exact.isSymLink()) && !(exact.isDir() && !exact.isSymLink()))
+            found.append(join(dir, part));
+    } else if (exact.exists() && exact.isDir() == (kind == QDir::Dirs)) {
         found.append(join(dir, part));
+    }
     const QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
     const QStringList entries = d.entryList(kind | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QString& entry : entries) {
@@ -25,8 +34,9 @@ QStringList matches_in(const QString& dir, const QString& part, QDir::Filters ki
     return found;
 }
 
-// Every existing file that the (case-free) name stands for under folder.
-QStringList all_matches(const QString& folder, const QString& name)
+// Every existing file that the (case-free) name stands for under folder;
+// last_kind: what the last part may be (see matches_in).
+QStringList all_matches(const QString& folder, const QString& name, QDir::Filters last_kind = QDir::Files)
 {
     const QStringList parts = QString(name).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
     if (parts.isEmpty())
@@ -40,7 +50,7 @@ QStringList all_matches(const QString& folder, const QString& name)
     }
     QStringList files;
     for (const QString& dir : dirs)
-        files += matches_in(dir, parts.last(), QDir::Files);
+        files += matches_in(dir, parts.last(), last_kind);
     return files;
 }
 
@@ -68,12 +78,20 @@ QString resolve(const QString& folder, const QString& name)
     return find(folder, name).value_or(join(folder, QString(name).replace(u'\\', u'/')));
 }
 
-int remove_all(const QString& folder, const QString& name)
+int remove_all(const QString& folder, const QString& name, QList<step_error>* to_log)
 {
     int removed = 0;
-    for (const QString& file : all_matches(folder, name))
-        if (QFile::remove(file))
+    for (const QString& file : all_matches(folder, name, QDir::Files | QDir::System)) {
+        const file_writes::outcome gone = file_writes::remove_file(file);
+        if (gone.ok() && !gone.aside)
             ++removed;
+        if (to_log) {
+            if (const step_result kept = gone.aside_error())
+                to_log->append(*kept);
+            if (gone.error)
+                to_log->append(*gone.error);
+        }
+    }
     return removed;
 }
 

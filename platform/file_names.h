@@ -5,6 +5,9 @@
 // every lookup of such a name goes through these helpers: the exact name
 // first, then the entry of the folder that matches without regard to case.
 
+#include "platform/error_log.h"
+
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -25,8 +28,13 @@ std::optional<QString> find(const QString& folder, const QString& name);
 QString resolve(const QString& folder, const QString& name);
 
 // Removes every file that find() could return for this name (all case
-// variants), so that no variant is left behind to be read later. Returns the
-// number of files removed; a file that cannot be removed is skipped.
-int remove_all(const QString& folder, const QString& name);
+// variants), so that no variant is left behind to be read later, through
+// file_writes::remove_file: a link (dangling or not), pipe, device or
+// socket of such a name is kept aside as "<name>.damaged" instead, never
+// deleted, and a link's target is never touched. Returns the number of
+// files removed; a file that cannot be removed is skipped. to_log, when
+// given, receives an error-log entry for each thing kept aside and each
+// name that could not be cleared.
+int remove_all(const QString& folder, const QString& name, QList<step_error>* to_log = nullptr);
 
 }  // namespace tamsel::file_names

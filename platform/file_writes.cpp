@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tamsel::file_writes {
 
@@ -96,6 +98,22 @@ bool write_all(int fd, const char* data, qsizetype size, int& error, const QStri
         size -= done;
     }
     return true;
+}
+
+// The folders whose lock this thread holds, once for each file_lock that
+// holds one. flock belongs to an open of the folder, not to the process: a
+// second lock of a held folder in the same thread would wait for the first
+// for ever, so it goes on under the held one instead.
+struct held_folder {
+    quint64 device;
+    quint64 inode;
+    friend bool operator==(const held_folder&, const held_folder&) = default;
+};
+thread_local std::vector<held_folder> held_here;
+
+bool held_in_this_thread(const held_folder& folder)
+{
+    return std::find(held_here.begin(), held_here.end(), folder) != held_here.end();
 }
 
 mode_t mode_for_new_file(const QByteArray& native)
@@ -188,6 +206,13 @@ bool whole_file::open()
     failed_ = false;
     reason_.clear();
     buffer_.clear();
+    aside_.reset();
+    // Under the folder's lock: what killed saves of this file left goes now
+    // (no save of it is under way anywhere), and no other copy's lock takes
+    // this save's new file for such a leftover.
+    lock_ = std::make_unique<file_lock>(path_);
+    if (!lock_->locked())
+        return fail(lock_->failure_reason());
     aside_ = clear_name(path_);
     QString what;
     switch (what_is_at(path_, &what)) {
@@ -289,6 +314,7 @@ bool whole_file::commit()
         return fail(system_error(errno));
     temp_.clear();
     sync_folder(QFileInfo(path_).path());
+    lock_.reset();
     return true;
 }
 
@@ -304,6 +330,7 @@ void whole_file::cancel()
         temp_.clear();
     }
     buffer_.clear();
+    lock_.reset();
 }
 
 QString whole_file::problem() const
@@ -330,11 +357,29 @@ outcome write_whole(const QString& path, QByteArrayView contents)
 
 // ---------------------------------------------------------------- append
 
-outcome append(const QString& path, QByteArrayView bytes)
+namespace {
+
+// Whether the file open at fd has bytes and its last byte is not a line end
+// (a killed append left half a line). A file that cannot be read counts as
+// ended: the bytes then go on as they are.
+bool ends_inside_a_line(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0)
+        return false;
+    char last = '\n';
+    return ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+}
+
+}  // namespace
+
+outcome append(const QString& path, QByteArrayView bytes, line_start start)
 {
     outcome o;
     const QByteArray native = QFile::encodeName(path);
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    // Read as well when the last byte is to be looked at.
+    const int kFlags = (start == line_start::own_line ? O_RDWR : O_WRONLY) | O_APPEND | O_NOFOLLOW |
+                       O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = -1;
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
         if (auto moved = clear_name(path))
@@ -361,6 +406,14 @@ outcome append(const QString& path, QByteArrayView bytes)
     if (fd < 0) {
         o.error = not_written(path, QStringLiteral("the name keeps changing"));
         return o;
+    }
+    // The line end and the bytes in one write: an append of another copy
+    // cannot come between them.
+    QByteArray ended;
+    if (start == line_start::own_line && ends_inside_a_line(fd)) {
+        ended.reserve(bytes.size() + 1);
+        ended.append('\n').append(bytes);
+        bytes = ended;
     }
     qsizetype size = bytes.size();
     const bool faulty = write_fault() && write_fault()(path);
@@ -438,6 +491,39 @@ std::optional<kept_copy> keep_copy(const QString& path, const QByteArray& bytes,
     }
     sync_folder(QFileInfo(path).path());
     return kept_copy{*kept, true};
+}
+
+// ---------------------------------------------------------------- remove_file
+
+outcome remove_file(const QString& path)
+{
+    outcome o;
+    const file_lock lock(path);
+    if (!lock.locked()) {
+        o.error = lock.problem();
+        return o;
+    }
+    QString what;
+    switch (what_is_at(path, &what)) {
+    case name_holds::nothing:
+        return o;
+    case name_holds::folder:
+        // It may hold the user's own files.
+        o.error = not_written(path, what + QStringLiteral(", which is left as it is"));
+        return o;
+    case name_holds::not_ours:
+        o.aside = text_files::keep_damaged_file(path, what);
+        if (!o.aside->kept)
+            o.error = not_written(path, what + QStringLiteral(" that could not be moved aside"));
+        return o;
+    case name_holds::own_file:
+        break;
+    }
+    // A regular file a moment ago. Should something else take the name in
+    // between, unlink removes that name only, never what a link points to.
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        o.error = not_written(path, system_error(errno));
+    return o;
 }
 
 void set_write_fault(std::function<bool(const QString& path)> fault)
@@ -543,6 +629,23 @@ file_lock::file_lock(const QString& path) : path_(path)
         locked_ = true;
         return;
     }
+    struct stat st;
+    const bool known = ::fstat(fd_, &st) == 0;
+    if (known) {
+        folder_device_ = st.st_dev;
+        folder_inode_ = st.st_ino;
+    }
+    const held_folder self{folder_device_, folder_inode_};
+    if (known && held_in_this_thread(self)) {
+        // Held by this thread already: this lock lives under that one.
+        ::close(fd_);
+        fd_ = -1;
+        locked_ = true;
+        counted_ = true;
+        held_here.push_back(self);
+        remove_leftovers(path_);
+        return;
+    }
     error_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
     if (error_ == EWOULDBLOCK || error_ == EINTR) {
         error_ = wait_for_lock(fd_, std::chrono::milliseconds(lock_timeout_ms.load()));
@@ -557,22 +660,36 @@ file_lock::file_lock(const QString& path) : path_(path)
         return;
     }
     locked_ = true;
+    if (known) {
+        counted_ = true;
+        held_here.push_back(self);
+    }
     // No save of the file is under way in another copy now.
     remove_leftovers(path_);
 }
 
 file_lock::~file_lock()
 {
+    if (counted_) {
+        const auto it =
+            std::find(held_here.begin(), held_here.end(), held_folder{folder_device_, folder_inode_});
+        if (it != held_here.end())
+            held_here.erase(it);
+    }
     if (fd_ >= 0)
         ::close(fd_);  // ends the lock
 }
 
+QString file_lock::failure_reason() const
+{
+    return error_ == EWOULDBLOCK || error_ == EINTR
+               ? QStringLiteral("another copy of the program kept it locked for too long")
+               : QStringLiteral("it could not be locked (%1)").arg(system_error(error_));
+}
+
 step_error file_lock::problem() const
 {
-    const QString why = error_ == EWOULDBLOCK || error_ == EINTR
-                            ? QStringLiteral("another copy of the program kept it locked for too long")
-                            : QStringLiteral("it could not be locked (%1)").arg(system_error(error_));
-    return not_written(path_, why);
+    return not_written(path_, failure_reason());
 }
 
 void file_lock::set_timeout(int milliseconds)

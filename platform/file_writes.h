@@ -18,6 +18,13 @@
 // - Files that two copies of the program may change at once are changed
 //   under a file_lock; a lock that does not come within its time-out fails
 //   the save like any other write failure, and never freezes the program.
+//   Every whole write and every removal holds the lock of its file's folder
+//   too, so that the new files that killed saves left ("<name>.new-XXXXXX")
+//   are removed by the next save of that file, whichever file it is, and no
+//   save under way in another copy loses its new file to that.
+// - A name the program removes is treated as a name it writes: only its
+//   own regular file is deleted; a link (the link, never its target), pipe,
+//   device or socket there is kept aside, never deleted without a word.
 
 #include "platform/error_log.h"
 #include "platform/text_files.h"
@@ -26,9 +33,12 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tamsel::file_writes {
+
+class file_lock;
 
 enum class name_holds {
     nothing,
@@ -69,7 +79,11 @@ struct outcome {
 
 // A file written whole and put in place at commit, in the way of QSaveFile,
 // with what QSaveFile leaves out: writes are checked as they happen, and the
-// data is flushed and synced before the old file is replaced.
+// data is flushed and synced before the old file is replaced. From open to
+// commit it holds the lock of the file's folder (a file_lock, which goes on
+// under a lock this thread holds already), so the leftovers of killed saves
+// of the file go before its new file is made; a lock that does not come
+// fails the write with the lock's reason.
 class whole_file {
 public:
     explicit whole_file(QString path);
@@ -103,6 +117,7 @@ private:
     QByteArray buffer_;
     QString reason_;
     std::optional<text_files::set_aside> aside_;
+    std::unique_ptr<file_lock> lock_;
     int fd_ = -1;
     bool failed_ = false;
     bool faulty_ = false;
@@ -112,9 +127,27 @@ private:
 // whole_file in one call.
 outcome write_whole(const QString& path, QByteArrayView contents);
 
+enum class line_start {
+    as_is,    // the bytes go right after the last byte of the file
+    own_line, // after a line end: one is put first when the file does not end with "\n"
+};
+
 // Adds bytes at the end of a log-like file (created when absent). Each write
-// is checked; a thing not ours at the name is kept aside first.
-outcome append(const QString& path, QByteArrayView bytes);
+// is checked; a thing not ours at the name is kept aside first. own_line:
+// a line that a killed append left half-written (no line end at the end of
+// the file) is ended first, so the new bytes never run on from it.
+outcome append(const QString& path, QByteArrayView bytes, line_start start = line_start::as_is);
+
+// Removes the program's own file at path, under the lock of its folder (as
+// whole_file takes it), with the leftovers of its killed saves. Only a
+// regular file is deleted. What else lies at the name is the same as for a
+// write: a link (dangling or not; the link is moved, its target is never
+// touched), pipe, device or socket is kept aside as "<name>.damaged" and
+// reported in aside, for the log; a folder is never moved and is an error.
+// Nothing at the name is a success. error: the name still holds something
+// (a folder, a thing that could not be moved, a failed delete, a lock that
+// did not come), naming the path and the reason.
+outcome remove_file(const QString& path);
 
 // A copy of a file kept beside it.
 struct kept_copy {
@@ -156,7 +189,10 @@ int remove_leftovers(const QString& path);
 // time-out, never for ever; problem() then says why, as a failed save.
 // Copies take turns: a copy that waits gets the lock when it is let go, even
 // when the holder saves again at once. Once locked, the leftovers of killed
-// saves of the file are removed (remove_leftovers).
+// saves of the file are removed (remove_leftovers). A lock of a folder whose
+// lock this thread already holds is taken at once under the held one (a
+// second flock of the folder would wait for the first for ever); other
+// threads wait for it as other copies do.
 class file_lock {
 public:
     explicit file_lock(const QString& path);
@@ -167,6 +203,8 @@ public:
     bool locked() const { return locked_; }
     // Why the lock did not come, as a save failure's error.
     step_error problem() const;
+    // The same reason without the error's words, for a write's own error.
+    QString failure_reason() const;
 
     // The wait for a lock, for all locks from now on (5 s unless set).
     static void set_timeout(int milliseconds);
@@ -176,6 +214,9 @@ private:
     int fd_ = -1;
     int error_ = 0;
     bool locked_ = false;
+    bool counted_ = false; // in this thread's list of held folders
+    quint64 folder_device_ = 0;
+    quint64 folder_inode_ = 0;
 };
 
 }  // namespace tamsel::file_writes

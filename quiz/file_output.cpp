@@ -11,7 +11,8 @@ void set_write_fault(std::function<bool(const QString& path)> fault)
 
 step_result write_whole(const QString& path, const QByteArray& contents)
 {
-    return file_writes::write_whole(path, contents).error;
+    const file_writes::outcome written = file_writes::write_whole(path, contents);
+    return written.error ? written.error : written.aside_error();
 }
 
 }  // namespace tamsel::quiz_files

@@ -14,7 +14,9 @@
 namespace tamsel::quiz_files {
 
 // nullopt when the file now holds exactly `contents`; otherwise the error
-// (file_not_written, naming the path) and the old file untouched.
+// (file_not_written, naming the path) and the old file untouched. A link,
+// pipe or device that was kept aside from the name before a successful
+// write is returned as its error-log entry (bad_file_format), for the log.
 step_result write_whole(const QString& path, const QByteArray& contents);
 
 // Test seam: when the hook returns true for a path, the write of that path

@@ -93,7 +93,7 @@ grade_view check_answer(int full_gauge_height)
     if (lab == lab_kind::router) {
         quiz_run.last_grade = grade_router_lab(view.file_problems);
     } else if (lab == lab_kind::drag_drop || lab == lab_kind::dialog_sim || lab == lab_kind::drag_drop_two) {
-        quiz_run.last_grade = grade_result_file(lab, view.file_problems);
+        quiz_run.last_grade = grade_result_file(lab, view.file_problems, &view.file_errors);
     } else {
         if (is_fill_in(current_question)) {
             quiz_run.given_answers[entry_index] = entry.typed_answer;
@@ -106,7 +106,7 @@ grade_view check_answer(int full_gauge_height)
             quiz_run.given_answers[entry_index] = letters;
         }
         if (lab == lab_kind::named_program && correct_count_of(current_question) == 0)
-            quiz_run.last_grade = grade_result_file(lab, view.file_problems);
+            quiz_run.last_grade = grade_result_file(lab, view.file_problems, &view.file_errors);
     }
 
     record_verdict(quiz_run.last_grade, category);

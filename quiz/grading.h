@@ -2,7 +2,9 @@
 // Grading of the shown question and the live score of the question window.
 
 #include "model/question_record.h"
+#include "platform/error_log.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,6 +24,7 @@ struct grade_view {
     bool show_answer = false;  // open the answer window (before the score is shown)
     score_view score;
     QStringList file_problems;  // damaged lab result files, for the log
+    QList<step_error> file_errors; // lab result files kept aside or not removed, for the log
 };
 
 // Fill-in: the typed answer, ignoring case and blanks at both ends, equals a

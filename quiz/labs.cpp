@@ -2,6 +2,7 @@
 
 #include "model/run_state.h"
 #include "platform/file_names.h"
+#include "platform/file_writes.h"
 #include "quiz/file_output.h"
 #include "quiz/quiz_text.h"
 #include "startup/module1_core.h"
@@ -64,9 +65,12 @@ launch_result router_lab_start(process_starter& processes, error_log& log)
 {
     const QString label = QStringLiteral("cmd_launch_sim()");
     // The three optional files of a router lab: another lab's copies must not
-    // reach this one.
-    for (const auto name : {kPictureFile, kShowMeFile, kRouterConfigFile})
-        QFile::remove(QString::fromUtf16(name));
+    // reach this one. A link or pipe at such a name is kept aside and logged.
+    for (const auto name : {kPictureFile, kShowMeFile, kRouterConfigFile}) {
+        const file_writes::outcome gone = file_writes::remove_file(QString::fromUtf16(name));
+        log_failure(log, label, gone.aside_error(), true);
+        log_failure(log, label, gone.error, true);
+    }
 
     const QString argument = router_argument();
     if (argument == u"noip") {
@@ -155,7 +159,7 @@ QList<step_error> prepare_lab(const QString& input_kind, int16 entry, int16& las
             failed.append(*f);
     }
     if (last_lab_entry != entry)
-        file_names::remove_all(settings.program_folder, result_file);
+        file_names::remove_all(settings.program_folder, result_file, &failed);
     last_lab_entry = entry;
     return failed;
 }
@@ -272,14 +276,14 @@ int16 grade_router_lab(QStringList& problems)
     return grade;
 }
 
-int16 grade_result_file(lab_kind kind, QStringList& problems)
+int16 grade_result_file(lab_kind kind, QStringList& problems, QList<step_error>* removal)
 {
     const QString name = result_file_of(kind);
     if (name.isEmpty())
         return 99;
     const QString path = file_names::resolve(settings.program_folder, name);
     const QString result = result_value(QStringLiteral("Answer"), QStringLiteral("result"), path, problems);
-    file_names::remove_all(settings.program_folder, name);
+    file_names::remove_all(settings.program_folder, name, removal);
     return result == u"Success" ? 1 : 99;
 }
 

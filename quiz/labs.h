@@ -107,8 +107,10 @@ std::optional<grading_key> parse_grading_key(const QString& slot);
 // [Answer] result: exactly "Success" is right; the file is deleted after the
 // read, so a second grading without a new run of the program is wrong.
 // A result file that is damaged (no regular file, or over kIniFileCap) is
-// wrong too; problems gets its name and what is wrong with it, once.
+// wrong too; problems gets its name and what is wrong with it, once. The
+// delete keeps a link or pipe at the name aside instead (never its target);
+// removal, when given, gets the error-log entries of that.
 int16 grade_router_lab(QStringList& problems);
-int16 grade_result_file(lab_kind kind, QStringList& problems);
+int16 grade_result_file(lab_kind kind, QStringList& problems, QList<step_error>* removal = nullptr);
 
 }  // namespace tamsel::quest

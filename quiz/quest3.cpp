@@ -788,6 +788,8 @@ void quest::check_answer()
     for (const QString& problem : grade.file_problems)
         context_.log.append(QStringLiteral("check_answer()"), kSource,
                             step_error::of(error_code::bad_file_format, problem));
+    for (const step_error& failed : grade.file_errors)
+        context_.log.append(QStringLiteral("check_answer()"), kSource, failed);
     if (grade.show_answer) {
         show_answer();
         if (!self || gone())

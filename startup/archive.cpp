@@ -328,19 +328,21 @@ public:
         if (!files_.contains(destination))
             files_.append(destination);
     }
-    // The unpack is done: the replaced files go.
+    // The unpack is done: the replaced files go. Each delete takes the
+    // regular file only (file_writes::remove_file): what else took such a
+    // name meanwhile is kept aside, a link's target never touched.
     void keep()
     {
         for (const auto& [destination, old] : replaced_)
-            QFile::remove(old);
+            file_writes::remove_file(old);
     }
     // The unpack failed: the target as it was before.
     void take_back()
     {
         for (const QString& file : files_)
-            QFile::remove(file);
+            file_writes::remove_file(file);
         for (const auto& [destination, old] : replaced_) {
-            QFile::remove(destination);
+            file_writes::remove_file(destination);
             QFile::rename(old, destination);
         }
         for (auto it = folders_.crbegin(); it != folders_.crend(); ++it)

@@ -1,9 +1,11 @@
 #include "startup/user_files.h"
 
+#include "platform/file_writes.h"
 #include "platform/settings_store.h"
 #include "platform/text_files.h"
 #include "startup/number_text.h"
 
+#include <QDir>
 #include <cmath>
 
 namespace tamsel::user_files {
@@ -128,6 +130,34 @@ bool results_file_sound(const QByteArray& contents)
             return false;
     }
     return true;
+}
+
+report_to_view history_report_to_view(const QString& path)
+{
+    report_to_view view;
+    // The report's lock, as its save takes it: no other copy is putting a
+    // new report in place while the name is looked at and cleared. It is
+    // given back before the caller opens or tells anything.
+    const file_writes::file_lock lock(path);
+    QString what;
+    switch (file_writes::what_is_at(path, &what)) {
+    case file_writes::name_holds::own_file:
+        view.open = true;
+        break;
+    case file_writes::name_holds::nothing:
+        break;
+    case file_writes::name_holds::folder:
+        view.logged =
+            step_error::of(error_code::file_not_found, QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                                                           what + QStringLiteral(", which is left as it is"));
+        break;
+    case file_writes::name_holds::not_ours:
+        // Never handed to the desktop, kept aside or not.
+        view.logged =
+            lock.locked() ? file_writes::aside_entry(file_writes::clear_name(path)) : lock.problem();
+        break;
+    }
+    return view;
 }
 
 }  // namespace tamsel::user_files

@@ -9,6 +9,7 @@
 // through unchanged.
 
 #include "model/run_state.h"
+#include "platform/error_log.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,6 +41,21 @@ QString categ_results_file_name(const QString& test_id, const QString& student_n
 // History report: "history.", test id, ".", the name trimmed, ".htm"
 // ("history.70123.BOB.htm").
 QString history_file_name(const QString& test_id, const QString& student_name);
+
+// What View History does with the history report at path. Only a regular
+// file is handed to the desktop. A link (wherever it points, also a dangling
+// one), named pipe, device or socket at the name is not the program's
+// report: it is kept aside as "<name>.damaged" under the report's lock
+// (file_writes::clear_name) before anything opens it, and its target is
+// never opened. A folder at the name may hold the user's own files and is
+// left as it is. Either way there is no report to open, and logged says
+// what was found and done, for the error log; the caller then tells the
+// user as for a missing report.
+struct report_to_view {
+    bool open = false;  // a report of the program's own is at the name
+    step_result logged; // nullopt: nothing to log
+};
+report_to_view history_report_to_view(const QString& path);
 
 // The results flags file: 2000 lines ended by CR LF, line i for question id
 // i: " <flag>, <i>" (flag 1 = asked and not answered right, 0 = right or not

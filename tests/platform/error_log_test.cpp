@@ -82,4 +82,35 @@ TEST(ErrorLog, APipeOrLinkAtTheLogsNameIsKeptAsideAndTheLineWritten)
     }
 }
 
+// A copy killed in the middle of an append leaves half a line at the end
+// of the log: the next entry starts on a line of its own instead of running
+// on from it. A log that ends with its line end gets no empty line.
+TEST(ErrorLog, AnEntryAfterHalfALineStartsOnALineOfItsOwn)
+{
+    const QByteArray entry =
+        "3/7/2026 2:05:09 PM - Welcome form load() - Welcome53 - File not found: oemsplash.jpg - \n";
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"half a line", "3/7/2026 2:05:08 PM - save_his", "3/7/2026 2:05:08 PM - save_his\n" + entry},
+        {"half a line ending in CR", "3/7/2026 2:05:08 PM - save_his\r",
+         "3/7/2026 2:05:08 PM - save_his\r\n" + entry},
+        {"a whole line", "3/7/2026 2:05:08 PM - p() - s62 - x - \n",
+         "3/7/2026 2:05:08 PM - p() - s62 - x - \n" + entry},
+        {"an empty log", "", entry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tamsel::testing::work_folder work;
+        work.write("error.log", c.before);
+        error_log log;
+        log.set_clock([] { return kWhen; });
+        log.append("Welcome form load()", "Welcome",
+                   step_error::of(error_code::file_not_found, "oemsplash.jpg"));
+        EXPECT_EQ(work.read("error.log"), c.after);
+    }
+}
+
 }  // namespace

@@ -193,6 +193,162 @@ TEST(FileWrites, TheNextLockOfAFileRemovesWhatAKilledSaveLeft)
     EXPECT_EQ(entries(folder.path()), expected);
 }
 
+// Every file written whole, also one that no caller locks (testing.log, the
+// lab hand-over files): its next save removes what a killed save of it left,
+// and only that. A save inside a lock that this thread holds on the folder
+// goes on under it at once, never waiting for its own lock.
+TEST(FileWrites, EveryWholeWriteRemovesWhatAKilledSaveOfItLeft)
+{
+    temporary_folder folder;
+    folder.write(QStringLiteral("testing.log"), "old\r\n");
+    folder.write(QStringLiteral("testing.log.new-0a1b2c"), "killed before its rename");
+    folder.write(QStringLiteral("error.log.new-0a1b2c"), "another file's");
+    ASSERT_TRUE(file_writes::write_whole(folder.file(QStringLiteral("testing.log")), "new\r\n").ok());
+    EXPECT_EQ(entries(folder.path()),
+              (QStringList{QStringLiteral("error.log.new-0a1b2c"), QStringLiteral("testing.log")}));
+    EXPECT_EQ(folder.read(QStringLiteral("testing.log")), "new\r\n");
+
+    folder.write(QStringLiteral("out.ini.new-00ff00"), "killed before its rename");
+    file_writes::file_lock::set_timeout(300);
+    {
+        const file_writes::file_lock held(folder.file(QStringLiteral("70123.PAT.results")));
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer took;
+        took.start();
+        const file_writes::outcome written =
+            file_writes::write_whole(folder.file(QStringLiteral("out.ini")), "x");
+        EXPECT_TRUE(written.ok()) << written.error->description.toStdString();
+        EXPECT_LT(took.elapsed(), 250) << "the save waited for the lock its own thread holds";
+        const file_writes::file_lock nested(folder.file(QStringLiteral("history.htm")));
+        EXPECT_TRUE(nested.locked());
+    }
+    file_writes::file_lock::set_timeout(5000);
+    EXPECT_EQ(entries(folder.path()),
+              (QStringList{QStringLiteral("error.log.new-0a1b2c"), QStringLiteral("out.ini"),
+                           QStringLiteral("testing.log")}));
+}
+
+// The writer holds the folder's lock from open to commit: while another
+// copy holds it, a whole write waits only up to the time-out and fails with
+// the reason, leaving the old file as it was (its new file is never taken
+// for a leftover by the other copy's lock).
+TEST(FileWrites, AWholeWriteWaitsForTheLockOfAnotherCopy)
+{
+    temporary_folder work;
+    work.write(QStringLiteral("testing.log"), "old");
+    file_writes::file_lock::set_timeout(300);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const file_writes::file_lock held(work.file(QStringLiteral("history.htm")));
+        const char c = held.locked() ? 'y' : 'n';
+        (void)::write(ready[1], &c, 1);
+        ::usleep(1'500'000);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    const file_writes::outcome written =
+        file_writes::write_whole(work.file(QStringLiteral("testing.log")), "new");
+    ASSERT_FALSE(written.ok());
+    EXPECT_TRUE(written.error->description.contains(QStringLiteral("another copy")))
+        << written.error->description.toStdString();
+    EXPECT_EQ(work.read(QStringLiteral("testing.log")), "old");
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_TRUE(file_writes::write_whole(work.file(QStringLiteral("testing.log")), "new").ok());
+    file_writes::file_lock::set_timeout(5000);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+// A name the program deletes: only its own regular file goes. A link (the
+// link is moved, its target never touched), a dangling link or a pipe is
+// kept aside and told for the log; a folder stays and the delete fails.
+TEST(FileWrites, ARemoveDeletesOnlyTheProgramsOwnFile)
+{
+    enum class kind { nothing, own_file, link_to_file, dangling_link, pipe, folder };
+    const struct {
+        const char* name;
+        kind what;
+    } things[] = {
+        {"nothing", kind::nothing},
+        {"own file", kind::own_file},
+        {"link to a file outside", kind::link_to_file},
+        {"dangling link", kind::dangling_link},
+        {"named pipe", kind::pipe},
+        {"folder", kind::folder},
+    };
+    for (const auto& t : things) {
+        SCOPED_TRACE(t.name);
+        temporary_folder outside;
+        temporary_folder work;
+        outside.write(QStringLiteral("passwd"), "root:x:0:0\n");
+        const QString name = work.file(QStringLiteral("70123.PAT.categ.results"));
+        const QString kept = name + QStringLiteral(".damaged");
+        std::unique_ptr<named_pipe> pipe;
+        switch (t.what) {
+        case kind::nothing:
+            break;
+        case kind::own_file:
+            work.write(QStringLiteral("70123.PAT.categ.results"), "True\r\n");
+            break;
+        case kind::link_to_file:
+            ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("passwd")), name));
+            break;
+        case kind::dangling_link:
+            ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("made-by-us")), name));
+            break;
+        case kind::pipe:
+            pipe = std::make_unique<named_pipe>(name);
+            break;
+        case kind::folder:
+            work.write(QStringLiteral("70123.PAT.categ.results/mine.txt"), "mine");
+            break;
+        }
+        work.write(QStringLiteral("70123.PAT.categ.results.new-0a1b2c"), "killed before its rename");
+
+        const file_writes::outcome removed = file_writes::remove_file(name);
+
+        EXPECT_EQ(outside.read(QStringLiteral("passwd")), "root:x:0:0\n");
+        EXPECT_EQ(entries(outside.path()), QStringList{QStringLiteral("passwd")});
+        if (pipe) {
+            EXPECT_FALSE(pipe->blocked_a_reader());
+        }
+        const bool not_ours =
+            t.what == kind::link_to_file || t.what == kind::dangling_link || t.what == kind::pipe;
+        if (t.what == kind::folder) {
+            ASSERT_FALSE(removed.ok());
+            EXPECT_TRUE(removed.error->description.contains(QStringLiteral("folder")));
+            EXPECT_EQ(work.read(QStringLiteral("70123.PAT.categ.results/mine.txt")), "mine");
+            EXPECT_FALSE(removed.aside.has_value());
+        } else {
+            EXPECT_TRUE(removed.ok()) << removed.error->description.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(name) || QFileInfo(name).isSymLink());
+        }
+        if (not_ours) {
+            ASSERT_TRUE(removed.aside.has_value());
+            EXPECT_EQ(removed.aside->kept, kept);
+            const step_result logged = removed.aside_error();
+            ASSERT_TRUE(logged.has_value());
+            EXPECT_TRUE(logged->description.contains(name)) << logged->description.toStdString();
+            EXPECT_TRUE(logged->description.contains(kept)) << logged->description.toStdString();
+            EXPECT_EQ(is_link(kept), t.what != kind::pipe);
+            if (t.what == kind::link_to_file) {
+                EXPECT_EQ(QFile::symLinkTarget(kept), outside.file(QStringLiteral("passwd")));
+            }
+        } else {
+            EXPECT_FALSE(removed.aside.has_value());
+            EXPECT_FALSE(QFileInfo::exists(kept));
+        }
+        EXPECT_FALSE(QFileInfo::exists(name + QStringLiteral(".new-0a1b2c")))
+            << "the leftover of a killed save stays";
+    }
+}
+
 TEST(FileWrites, ALockHeldElsewhereTimesOutInsteadOfWaitingForEver)
 {
     temporary_folder work;

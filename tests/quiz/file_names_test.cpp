@@ -4,6 +4,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace tamsel;
 
@@ -42,6 +43,34 @@ TEST(FileNames, RemoveAllTakesEveryCaseVariant)
     EXPECT_EQ(file_names::remove_all(folder.path(), QStringLiteral("out.ini")), 3);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"other.ini"});
     EXPECT_EQ(file_names::remove_all(folder.path(), QStringLiteral("out.ini")), 0);
+}
+
+// A lab result file's name that holds a link (dangling or not) or a pipe:
+// the delete keeps it aside and says so for the log, never deletes it, and
+// the linked file stays as it was.
+TEST(FileNames, RemoveAllKeepsLinksAndPipesAside)
+{
+    tamsel::testing::work_folder folder;
+    tamsel::testing::temporary_folder outside;
+    outside.write(QStringLiteral("notes.ini"), "[Answer]\r\nresult=Success\r\n");
+    folder.write(QStringLiteral("out.ini"), "x");
+    ASSERT_TRUE(
+        QFile::link(outside.file(QStringLiteral("notes.ini")), folder.file(QStringLiteral("OUT.ini"))));
+    ASSERT_TRUE(
+        QFile::link(outside.file(QStringLiteral("gone.ini")), folder.file(QStringLiteral("Out.ini"))));
+    const tamsel::testing::named_pipe pipe(folder.file(QStringLiteral("OUT.INI")));
+    QList<step_error> logged;
+    EXPECT_EQ(file_names::remove_all(folder.path(), QStringLiteral("out.ini"), &logged), 1);
+    EXPECT_FALSE(pipe.blocked_a_reader());
+    EXPECT_EQ(outside.read(QStringLiteral("notes.ini")), "[Answer]\r\nresult=Success\r\n");
+    EXPECT_EQ(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{"OUT.INI.damaged", "OUT.ini.damaged", "Out.ini.damaged"}));
+    ASSERT_EQ(logged.size(), 3);
+    for (const step_error& e : logged) {
+        EXPECT_EQ(e.number, static_cast<int>(error_code::bad_file_format));
+        EXPECT_TRUE(e.description.contains(QStringLiteral(".damaged"))) << e.description.toStdString();
+    }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "startup/user_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <memory>
 
 namespace tamsel::testing {
 namespace {
@@ -25,6 +27,11 @@ protected:
         write_file(outside.filePath(QStringLiteral("70123.BOB.results")), "keep");
     }
     bool in_work(const char* name) const { return QFileInfo::exists(work.file(QString::fromLatin1(name))); }
+    static QByteArray read_file(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     QTemporaryDir outside;
 };
@@ -49,6 +56,35 @@ TEST_F(chooser_history, reset_deletes_this_users_results_and_report_only)
     EXPECT_TRUE(in_work("70123.BOB.categ.results"));  // the category-quiz file stays
     EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("70123.BOB.results"))));
     EXPECT_EQ(quiz_run.result_flags[3], u"0");
+}
+
+// The reset deletes the user's own files only: a link at the results flags
+// file's name (to a file outside) and a dangling one at the report's name
+// are kept aside and logged, and the linked file is never touched.
+TEST_F(chooser_history, reset_keeps_links_at_the_users_names_aside)
+{
+    write_file(outside.filePath(QStringLiteral("passwd")), "root:x:0:0\n");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("passwd")),
+                            work.file(QStringLiteral("70123.BOB.results"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("gone.htm")),
+                            work.file(QStringLiteral("history.70123.BOB.htm"))));
+    ui::pick_a_quiz* w = load();
+    ASSERT_NE(w, nullptr);
+    w->txtstudentname->setText(QStringLiteral("bob"));
+    const qsizetype logged_before = log.appended().size();
+    prompts.then_answer(answer::yes).then_answer(answer::ok, QStringLiteral("bob history has been cleared."));
+    w->cmd_reset_user_history_Click();
+    EXPECT_EQ(read_file(outside.filePath(QStringLiteral("passwd"))), "root:x:0:0\n");
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath(QStringLiteral("gone.htm"))));
+    const QStringList logged = log.appended().mid(logged_before);
+    for (const char* name : {"70123.BOB.results", "history.70123.BOB.htm"}) {
+        SCOPED_TRACE(name);
+        const QString file = QString::fromLatin1(name);
+        EXPECT_FALSE(QFileInfo(work.file(file)).isSymLink());
+        EXPECT_TRUE(QFileInfo(work.file(file + QStringLiteral(".damaged"))).isSymLink());
+        EXPECT_EQ(logged.filter(file + QStringLiteral(".damaged")).size(), 1)
+            << logged.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(chooser_history, reset_answered_no_changes_nothing)
@@ -99,6 +135,83 @@ TEST_F(chooser_history, view_opens_the_report_or_says_there_is_none)
     ASSERT_EQ(desktop.history().size(), 1);
     EXPECT_EQ(desktop.history()[0].url, QUrl::fromLocalFile(work.file(QStringLiteral("history.70123.CAROL.htm"))));
     EXPECT_EQ(desktop.history()[0].show, ui::show_command::maximized);
+}
+
+// What lies at the report's name and is not a regular file is never handed
+// to the desktop: a link (wherever it points, also a dangling one) or a pipe
+// is kept aside before anything opens it and logged, a folder stays; the
+// user hears that there is no history, as for a missing report.
+TEST_F(chooser_history, view_never_opens_what_is_not_a_report_of_its_own)
+{
+    enum class kind { link_to_file, dangling_link, pipe, folder };
+    const struct {
+        const char* name;
+        kind what;
+    } things[] = {
+        {"link to a file outside", kind::link_to_file},
+        {"dangling link", kind::dangling_link},
+        {"named pipe", kind::pipe},
+        {"folder", kind::folder},
+    };
+    const QString report = QStringLiteral("history.70123.PAT.htm");
+    const QString kept = report + QStringLiteral(".damaged");
+    const QByteArray secret = "<html>someone else's page</html>";
+    write_file(outside.filePath(QStringLiteral("secret.htm")), secret);
+    ui::pick_a_quiz* w = load();
+    ASSERT_NE(w, nullptr);
+    w->txtstudentname->setText(QStringLiteral("pat"));
+    for (const auto& t : things) {
+        SCOPED_TRACE(t.name);
+        std::unique_ptr<named_pipe> pipe;
+        switch (t.what) {
+        case kind::link_to_file:
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("secret.htm")), work.file(report)));
+            break;
+        case kind::dangling_link:
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("made-by-us.htm")), work.file(report)));
+            break;
+        case kind::pipe:
+            pipe = std::make_unique<named_pipe>(work.file(report));
+            break;
+        case kind::folder:
+            work.write(report + QStringLiteral("/mine.txt"), "mine");
+            break;
+        }
+        const qsizetype logged_before = log.appended().size();
+        const qsizetype prompts_before = prompts.prompts().size();
+        prompts.then_answer(answer::ok,
+                            QStringLiteral("No history found for user pat.  Please take a quiz first "
+                                           "and try again."));
+
+        w->mnu_view_history->trigger();
+
+        EXPECT_TRUE(desktop.history().isEmpty()) << desktop.history().value(0).url.toString().toStdString();
+        EXPECT_EQ(prompts.prompts().size(), prompts_before + 1);
+        const QStringList logged = log.appended().mid(logged_before);
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_TRUE(logged[0].contains(QStringLiteral(" - mnu_view_history_Click() - ")))
+            << logged[0].toStdString();
+        EXPECT_TRUE(logged[0].contains(report)) << logged[0].toStdString();
+        EXPECT_EQ(read_file(outside.filePath(QStringLiteral("secret.htm"))), secret);
+        EXPECT_FALSE(QFileInfo::exists(outside.filePath(QStringLiteral("made-by-us.htm"))));
+        if (pipe) {
+            EXPECT_FALSE(pipe->blocked_a_reader());
+        }
+        if (t.what == kind::folder) {
+            EXPECT_EQ(work.read(report + QStringLiteral("/mine.txt")), "mine");
+            EXPECT_FALSE(QFileInfo::exists(work.file(kept)));
+            QDir(work.file(report)).removeRecursively();
+            continue;
+        }
+        EXPECT_TRUE(logged[0].contains(kept)) << logged[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(work.file(report)) || QFileInfo(work.file(report)).isSymLink());
+        const QFileInfo aside(work.file(kept));
+        EXPECT_EQ(aside.isSymLink(), t.what != kind::pipe);
+        if (t.what == kind::link_to_file) {
+            EXPECT_EQ(aside.symLinkTarget(), outside.filePath(QStringLiteral("secret.htm")));
+        }
+        QFile::remove(work.file(kept));
+    }
 }
 
 TEST_F(chooser_history, a_report_the_desktop_cannot_open_is_reported_with_its_place)

@@ -113,21 +113,39 @@ TEST_F(KilledRun, InTheMiddleOfTheQuizChangesNothing)
     EXPECT_EQ(road->runs_counted(), 2);
 }
 
-// Killed with the new report written whole but not yet in place: the copy
-// it leaves beside the report is removed by the next save of the report.
-TEST_F(KilledRun, BeforeTheRenameLeavesACopyThatTheNextSaveRemoves)
+// Killed with a new file written whole but not yet in place (the history
+// report; testing.log, which no lock guards for the program's own sake): the
+// copy it leaves beside the file is removed by the next save of that file.
+struct rename_kill {
+    const char* name;
+    const char* file;
+};
+
+class KilledBeforeTheRename : public KilledRun, public ::testing::WithParamInterface<rename_kill> {};
+
+TEST_P(KilledBeforeTheRename, LeavesACopyThatTheNextSaveRemoves)
 {
+    const QString file = QString::fromLatin1(GetParam().file);
     ASSERT_NO_FATAL_FAILURE(earlier_run());
-    const QString output = run_driver({}, 0, kHistory);
+    const QString output = run_driver({}, 0, file);
     ASSERT_TRUE(output.contains(QStringLiteral("position 2"))) << output.toStdString();
     EXPECT_TRUE(driver_errors.contains(QStringLiteral("killed before renaming"))) << driver_errors.toStdString();
     EXPECT_EQ(work.read(kHistory), earlier_history);
-    const QStringList left = work_files().filter(kHistory + QStringLiteral(".new-"));
+    const QStringList left = work_files().filter(file + QStringLiteral(".new-"));
     ASSERT_EQ(left.size(), 1) << work_files().join(u' ').toStdString();
 
     ASSERT_NO_FATAL_FAILURE(next_start_goes_on(1));
     EXPECT_TRUE(work_files().filter(QStringLiteral(".new-")).isEmpty()) << work_files().join(u' ').toStdString();
 }
+
+const rename_kill kRenameKills[] = {
+    {"HistoryReport", "history.70123.PAT.htm"},
+    {"TestingLog", "testing.log"},
+};
+INSTANTIATE_TEST_SUITE_P(KilledRun, KilledBeforeTheRename, ::testing::ValuesIn(kRenameKills),
+                         [](const ::testing::TestParamInfo<rename_kill>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct kill_point {
     const char* name;

@@ -5,11 +5,14 @@
 #include "results_fixture.h"
 #include "startup/user_files.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <memory>
 
 using namespace tamsel;
 using tamsel::testing::results_test;
@@ -179,6 +182,70 @@ TEST_F(ResultsWindow, CategoryQuizFileAfterACategoryRunOnly)
     EXPECT_FALSE(QFile::exists(categ));
     EXPECT_TRUE(log_lines_with(QStringLiteral("finalscore")).isEmpty());
 }
+
+// The run that is no category run removes the category-quiz file: what
+// lies at its name and is not a regular file is kept aside and logged, never
+// deleted without a word, and a link's target is never touched.
+enum class not_a_file { link_to_file, dangling_link, pipe };
+
+class CategoryQuizFileName : public ResultsWindow, public ::testing::WithParamInterface<not_a_file> {};
+
+TEST_P(CategoryQuizFileName, WhatIsNotTheFileIsKeptAsideNotDeleted)
+{
+    const QString categ = user_files::categ_results_file_name(QStringLiteral("90013"), QStringLiteral("BOB"));
+    const QString kept = categ + QStringLiteral(".damaged");
+    tamsel::testing::temporary_folder outside;
+    outside.write(QStringLiteral("notes.txt"), "the user's notes\n");
+    std::unique_ptr<tamsel::testing::named_pipe> pipe;
+    switch (GetParam()) {
+    case not_a_file::link_to_file:
+        ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("notes.txt")), categ));
+        break;
+    case not_a_file::dangling_link:
+        ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("made-by-us")), categ));
+        break;
+    case not_a_file::pipe:
+        pipe = std::make_unique<tamsel::testing::named_pipe>(categ);
+        break;
+    }
+    answered_run({3, 1, 2}, {2, 1, 2});
+    program.student_name = QStringLiteral("BOB");
+    category_table.category_mode = 0;
+    ASSERT_NE(end_run(), nullptr);
+
+    EXPECT_EQ(outside.read(QStringLiteral("notes.txt")), "the user's notes\n");
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{QStringLiteral("notes.txt")});
+    if (pipe) {
+        EXPECT_FALSE(pipe->blocked_a_reader());
+    }
+    EXPECT_FALSE(QFileInfo::exists(categ) || QFileInfo(categ).isSymLink());
+    const QFileInfo aside(kept);
+    EXPECT_TRUE(aside.exists() || aside.isSymLink());
+    EXPECT_EQ(aside.isSymLink(), GetParam() != not_a_file::pipe);
+    if (GetParam() == not_a_file::link_to_file) {
+        EXPECT_EQ(aside.symLinkTarget(), outside.file(QStringLiteral("notes.txt")));
+    }
+    const QStringList logged = log_lines_with(kept);
+    ASSERT_EQ(logged.size(), 1) << world.log.appended().join(u'\n').toStdString();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral(" - finalscore form Load() - finalscore 62 - ")))
+        << logged[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultsWindow, CategoryQuizFileName,
+                         ::testing::Values(not_a_file::link_to_file, not_a_file::dangling_link,
+                                           not_a_file::pipe),
+                         [](const ::testing::TestParamInfo<not_a_file>& info) {
+                             switch (info.param) {
+                             case not_a_file::link_to_file:
+                                 return std::string("LinkToAFile");
+                             case not_a_file::dangling_link:
+                                 return std::string("DanglingLink");
+                             case not_a_file::pipe:
+                                 return std::string("NamedPipe");
+                             }
+                             return std::string();
+                         });
 
 TEST_F(ResultsWindow, DetailsWithoutASelectedLineAsk)
 {
