@@ -29,6 +29,51 @@ bool is_link(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Another copy of the program, holding the lock on name's folder for 1.5
+// seconds from its start.
+class lock_held_elsewhere {
+public:
+    explicit lock_held_elsewhere(const QString& name)
+    {
+        if (::pipe(ready_) != 0)
+            return;
+        other_ = ::fork();
+        if (other_ == 0) {
+            const file_writes::file_lock held(name);
+            const char c = held.locked() ? 'y' : 'n';
+            (void)::write(ready_[1], &c, 1);
+            ::usleep(1'500'000);
+            ::_exit(0);
+        }
+        char c = 0;
+        holds_ = other_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == 'y';
+    }
+    ~lock_held_elsewhere()
+    {
+        wait();
+        ::close(ready_[0]);
+        ::close(ready_[1]);
+    }
+    lock_held_elsewhere(const lock_held_elsewhere&) = delete;
+    lock_held_elsewhere& operator=(const lock_held_elsewhere&) = delete;
+
+    bool holds() const { return holds_; }
+    // Until the other copy has ended and let go of the lock.
+    void wait()
+    {
+        if (other_ > 0) {
+            int status = 0;
+            ::waitpid(other_, &status, 0);
+            other_ = -1;
+        }
+    }
+
+private:
+    int ready_[2] = {-1, -1};
+    pid_t other_ = -1;
+    bool holds_ = false;
+};
+
 // On a full disk neither a whole write nor an append loses the old file or
 // leaves half a file behind; the error names the file. Writes of under 16
 // KiB matter most: a buffered writer holds them until its last flush.
@@ -237,32 +282,17 @@ TEST(FileWrites, AWholeWriteWaitsForTheLockOfAnotherCopy)
     temporary_folder work;
     work.write(QStringLiteral("testing.log"), "old");
     file_writes::file_lock::set_timeout(300);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        const file_writes::file_lock held(work.file(QStringLiteral("history.htm")));
-        const char c = held.locked() ? 'y' : 'n';
-        (void)::write(ready[1], &c, 1);
-        ::usleep(1'500'000);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    lock_held_elsewhere other(work.file(QStringLiteral("history.htm")));
+    ASSERT_TRUE(other.holds());
     const file_writes::outcome written =
         file_writes::write_whole(work.file(QStringLiteral("testing.log")), "new");
     ASSERT_FALSE(written.ok());
     EXPECT_TRUE(written.error->description.contains(QStringLiteral("another copy")))
         << written.error->description.toStdString();
     EXPECT_EQ(work.read(QStringLiteral("testing.log")), "old");
-    int status = 0;
-    ::waitpid(other, &status, 0);
+    other.wait();
     EXPECT_TRUE(file_writes::write_whole(work.file(QStringLiteral("testing.log")), "new").ok());
     file_writes::file_lock::set_timeout(5000);
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 // A name the program deletes: only its own regular file goes. A link (the
@@ -354,20 +384,8 @@ TEST(FileWrites, ALockHeldElsewhereTimesOutInsteadOfWaitingForEver)
     temporary_folder work;
     const QString name = work.file(QStringLiteral("history.htm"));
     file_writes::file_lock::set_timeout(300);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        const file_writes::file_lock held(name);
-        const char c = held.locked() ? 'y' : 'n';
-        (void)::write(ready[1], &c, 1);
-        ::usleep(1'500'000);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    lock_held_elsewhere other(name);
+    ASSERT_TRUE(other.holds());
     {
         QElapsedTimer waited;
         waited.start();
@@ -377,13 +395,10 @@ TEST(FileWrites, ALockHeldElsewhereTimesOutInsteadOfWaitingForEver)
         EXPECT_EQ(second.problem().number, static_cast<int>(error_code::file_not_written));
         EXPECT_TRUE(second.problem().description.contains(QStringLiteral("another copy")));
     }
-    int status = 0;
-    ::waitpid(other, &status, 0);
+    other.wait();
     EXPECT_TRUE(file_writes::file_lock(name).locked()) << "the lock of a copy that ended is free";
     EXPECT_EQ(entries(work.path()), QStringList()) << "no lock file is left behind";
     file_writes::file_lock::set_timeout(5000);
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 }  // namespace
