@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
-#include <QListWidget>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -89,10 +89,6 @@ bool takes_focus(const QWidget* widget)
 {
     return widget && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
 }
-
-}  // namespace
-
-namespace {
 
 // The push button that counts as the window's own: inside it, and not
 // inside another window of the program placed within it.
