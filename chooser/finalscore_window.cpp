@@ -18,7 +18,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -147,6 +146,8 @@ finalscore_window::finalscore_window(ui::app_context& context)
                         QStringLiteral("Retake Quiz Using Incorrect Answers"));
     Command2 = button("Command2", ui::twips_rect(4350, 7320, 3300, 510), QStringLiteral("View/Print Your Score History"));
     Command1 = button("Command1", ui::twips_rect(7860, 7320, 3255, 510), QStringLiteral("&Quit to Menu"));
+    // The default button: Enter on any control but another push button quits
+    // to the menu (the window layer presses it, see ui::press_for_enter).
     Command1->setDefault(true);
     cmdEmailResults = button("cmdEmailResults", ui::twips_rect(4350, 7890, 3300, 420),
                              QStringLiteral("Email Your Score History"));
@@ -483,19 +484,6 @@ void finalscore_window::form_unload()
     settings.modal_wait = 0;
     for (pie_chart_player* player : ShockwaveFlash1)
         player->stop();
-}
-
-void finalscore_window::keyPressEvent(QKeyEvent* event)
-{
-    // The default button: Enter anywhere but on another button quits to the
-    // menu.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!qobject_cast<QPushButton*>(focusWidget()) && Command1->isVisible() && Command1->isEnabled()) {
-            Command1->click();
-            return;
-        }
-    }
-    ui::managed_window::keyPressEvent(event);
 }
 
 bool finalscore_window::eventFilter(QObject* watched, QEvent* event)

@@ -86,7 +86,6 @@ public:
     std::array<pie_chart_player*, 3> ShockwaveFlash1;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

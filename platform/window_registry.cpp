@@ -43,6 +43,15 @@ void managed_window::closeEvent(QCloseEvent* event)
     windows_.window_closed_by_user(this);
 }
 
+void managed_window::keyPressEvent(QKeyEvent* event)
+{
+    if (press_for_enter(this, *event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool managed_window::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && isWindow() && !unloaded_)
@@ -236,12 +245,14 @@ managed_window* window_registry::load(const QString& name)
 
 managed_window* window_registry::show(const QString& name)
 {
+    const bool was_shown = is_shown(name);
     managed_window* window = load(name);
     if (!window)
         return nullptr;
     const entry* e = entry_of(name);
     if (!e)
         return nullptr;
+    QPointer<managed_window> guard(window);
     // Showing runs handlers that may load other windows, which moves the
     // entries: keep the frame, not the entry.
     if (QPointer<QMdiSubWindow> sub = e->sub) {
@@ -259,6 +270,13 @@ managed_window* window_registry::show(const QString& name)
             window->raise();
             window->activateWindow();
         }
+    }
+    // A window that names its first control opens with the keyboard there,
+    // not on whatever the window (or its frame) remembers from the last
+    // time it was on screen.
+    if (!was_shown && guard && !guard->unloaded_) {
+        if (QWidget* first = guard->first_focus())
+            focus_in_window(guard, first);
     }
     return window;
 }

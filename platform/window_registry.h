@@ -74,6 +74,11 @@ public:
     virtual void form_unload() {}
     // Form.Activate: the window became the active one.
     virtual void form_activate() {}
+    // The control that has the keyboard each time the window opens (comes
+    // out of hiding), whatever had it when the window was last on screen;
+    // nullptr: the window's own choice (where the focus was left, or what
+    // its Load or Activate put it on).
+    virtual QWidget* first_focus() const { return nullptr; }
 
     // The frame returns the area its child windows live in.
     virtual QMdiArea* mdi_area() { return nullptr; }
@@ -87,6 +92,10 @@ protected:
     void set_design_position(const QPoint& position) { design_position_ = position; }
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // Enter that no control of the window took presses the focused push
+    // button, else the window's default button (see press_for_enter). A
+    // window that handles keys itself passes them on to this one.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class window_registry;

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -88,7 +90,54 @@ bool takes_focus(const QWidget* widget)
     return widget && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
 }
 
+// The push button that counts as the window's own: inside it, and not
+// inside another window of the program placed within it.
+bool belongs_to(const QWidget* window, const QWidget* widget)
+{
+    return widget && window->isAncestorOf(widget) && widget->window() == window->window();
+}
+
+bool can_press(const QPushButton* button)
+{
+    return button && button->isVisible() && button->isEnabled();
+}
+
 }  // namespace
+
+bool press_for_enter(QWidget* window, const QKeyEvent& key)
+{
+    if (!window || (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || key.isAutoRepeat()
+        || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* focused = qobject_cast<QPushButton*>(focus); focused && belongs_to(window, focused)) {
+        if (!can_press(focused))
+            return false;
+        focused->click();
+        return true;
+    }
+    QPushButton* default_button = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isDefault() && can_press(button) && belongs_to(window, button)) {
+            default_button = button;
+            break;
+        }
+    }
+    if (!default_button)
+        return false;
+    const QPointer<QPushButton> pressed(default_button);
+    if (focus && focus != default_button && QApplication::activeWindow() == window->window()
+        && default_button->focusPolicy() != Qt::NoFocus) {
+        default_button->setFocus(Qt::OtherFocusReason);
+        // A control that checked its input and refused to let go (it took
+        // the focus back, or a box about it came up).
+        if (!pressed || QApplication::focusWidget() != pressed.data())
+            return true;
+    }
+    if (can_press(pressed))
+        pressed->click();
+    return true;
+}
 
 bool focus_in_window(QWidget* window, QWidget* focus)
 {
@@ -126,39 +175,95 @@ QPoint place_clear_of(const QRect& screen, const QRect& keep, const QSize& size,
     return onto_screen(fallback);
 }
 
+namespace {
+
+// A window that is on the screen: shown, and not one that is kept off the
+// screen (the browser engine's warm-up draws its view in such a window).
+// Qt counts those as visible; the keyboard must never be given to one.
+bool on_screen(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    const QWidget* top = widget->window();
+    return !widget->testAttribute(Qt::WA_DontShowOnScreen) && !top->testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+// Where the last box or dialog gave the keyboard back. A box that opens
+// right after another one closed may find no window active: the window
+// system tells of the activation later, on a desktop without a window
+// manager perhaps never. That box belongs to the same chain and gives the
+// keyboard back to where the chain began.
+struct given_back {
+    QPointer<QWidget> window;
+    QPointer<QWidget> focus;
+};
+
+given_back& last_given_back()
+{
+    static given_back place;
+    return place;
+}
+
+}  // namespace
+
 keyboard_place keyboard_place::current()
 {
     keyboard_place place;
-    place.window_ = QApplication::activeWindow();
-    place.focus_ = QApplication::focusWidget();
-    if (!place.window_ && place.focus_)
-        place.window_ = place.focus_->window();
-    if (!place.window_) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)) {
-                place.window_ = w;
-                break;
-            }
+    QWidget* active = QApplication::activeWindow();
+    QWidget* focus = QApplication::focusWidget();
+    if (on_screen(active)) {
+        place.window_ = active;
+        place.focus_ = focus && focus->window() == active->window() ? focus : active->focusWidget();
+        return place;
+    }
+    // No window on the screen has the keyboard: a box that has just closed
+    // may still count as the active one, or none does.
+    const given_back& last = last_given_back();
+    if (on_screen(last.window)) {
+        place.window_ = last.window;
+        place.focus_ = last.focus ? last.focus.data() : last.window->focusWidget();
+        return place;
+    }
+    if (focus && on_screen(focus->window())) {
+        place.window_ = focus->window();
+        place.focus_ = focus;
+        return place;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (on_screen(w) && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)) {
+            place.window_ = w;
+            place.focus_ = w->focusWidget();
+            break;
         }
     }
-    if (place.window_ && !place.focus_)
-        place.focus_ = place.window_->focusWidget();
     return place;
 }
 
 void keyboard_place::restore(const QWidget* closing) const
 {
-    if (!window_ || !window_->isVisible())
-        return;
+    QPointer<QWidget> window = window_;
+    QPointer<QWidget> focus = focus_;
+    if (!on_screen(window)) {
+        // The place this box was opened from (an earlier box of the chain)
+        // is gone: the keyboard goes back to where the chain began.
+        const given_back& last = last_given_back();
+        if (!on_screen(last.window) || last.window == closing)
+            return;
+        window = last.window;
+        focus = last.focus;
+    }
     // A window that the user made active meanwhile keeps the keyboard.
-    QWidget* top = window_->window();
+    QWidget* top = window->window();
     QWidget* active = QApplication::activeWindow();
-    if (active && active != top && active != closing)
+    if (on_screen(active) && active != top && active != closing)
         return;
     if (active != top)
         top->activateWindow();
-    QWidget* now = window_->focusWidget();
-    focus_in_window(window_, focus_ && takes_focus(focus_) ? focus_.data() : now);
+    QWidget* now = window->focusWidget();
+    focus_in_window(window, focus && takes_focus(focus) ? focus.data() : now);
+    given_back& remembered = last_given_back();
+    remembered.window = window;
+    remembered.focus = window->focusWidget();
 }
 
 }  // namespace tamsel::ui

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QKeyEvent;
 class QListWidget;
 
 namespace tamsel::ui {
@@ -43,11 +44,19 @@ void fill_background(QWidget* widget, const QColor& colour);
 // the focus. A message box or dialog keeps the place it was opened from and
 // gives the keyboard back there when it closes; a desktop without a window
 // manager activates no window by itself, so nothing else would.
+//
+// Boxes come in chains (a question, then what came of it): the second opens
+// when the first has closed, before the window system has made any window
+// active again. Such a box takes the place the first one gave the keyboard
+// back to, so that the keyboard goes back to the window and control that
+// opened the chain. A window kept off the screen (the browser engine's
+// warm-up) is never a place of the keyboard.
 class keyboard_place {
 public:
-    // Where the keyboard is now. With no active window (a box closed on a
-    // desktop that activated nothing after it), the window of the focus
-    // control, else the program's visible top-level window, stands in.
+    // Where the keyboard is now: the active window when it is on the screen.
+    // Without one (a box closed on a desktop that activated nothing after
+    // it), the place the last box gave the keyboard back to, else the window
+    // of the focus control, else the program's window on the screen.
     static keyboard_place current();
 
     QWidget* window() const { return window_; }
@@ -55,8 +64,10 @@ public:
     // Makes the window active again with the focus where it was, after
     // `closing` (the box or dialog that had the keyboard) went. A focus
     // control that is gone, hidden or disabled leaves the focus where the
-    // window has it now, or on its first control that takes it. Nothing
-    // happens when the window is gone or hidden, or another window became
+    // window has it now, or on its first control that takes it. A window
+    // that is gone or out of sight (an earlier box of the chain) gives way
+    // to the place the last box gave the keyboard back to. Nothing happens
+    // when there is no such place, or another window on the screen became
     // the active one meanwhile.
     void restore(const QWidget* closing = nullptr) const;
 
@@ -70,6 +81,19 @@ private:
 // none does (a small screen), at `fallback`, moved onto the screen as far as
 // it fits.
 QPoint place_clear_of(const QRect& screen, const QRect& keep, const QSize& size, QPoint fallback);
+
+// Enter in a window of the program, as the desktop convention these windows
+// follow has it: on a push button that has the focus, Enter presses that
+// button; on any other control (one that has no use of its own for the key,
+// which then reaches the window), the window's default button, where it has
+// one on screen and enabled. Qt does this by itself only inside dialogs.
+// The default button takes the focus first, as a click would give it, so
+// that a control that checks its input when it loses the focus does so; a
+// control that keeps the focus (its input refused) keeps the button from
+// being pressed. True when a button was pressed (or refused); false for any
+// other key, with the modifiers other than the keypad's, a repeat of a held
+// key, or nothing to press.
+bool press_for_enter(QWidget* window, const QKeyEvent& key);
 
 // Puts the focus on `focus` when it can take it, else on the first control
 // of `window` that takes the focus by Tab (or on the window itself). False

@@ -49,6 +49,14 @@ QString accessible_name(const question_record& q, int n)
     return QStringLiteral(" aria-label=") + kQuote + text + kQuote;
 }
 
+// What the fill-in box asks for: the page's instruction under the answers,
+// and the box's own name for a screen reader, which announces the box
+// without the text around it.
+QString fill_in_instruction()
+{
+    return QStringLiteral("Type the answer into the box");
+}
+
 QString radio_input(const question_record& q, int n)
 {
     return QStringLiteral("<input ") + mark_of(q, n) + QStringLiteral(" type=radio accesskey=") + kQuote
@@ -89,7 +97,8 @@ QString input_block(const question_record& q)
         typed.remove(kQuote).remove(u'\'');
         block = variables_script(QStringLiteral("1 "), QStringLiteral("fill")) + QStringLiteral("<p>&nbsp;</p>")
                 + QStringLiteral("<p align=center><input type=text name=txt_fill size=40 value=") + kQuote + typed
-                + kQuote + QStringLiteral("></p onblur=alert(") + kQuote + QStringLiteral("hi") + kQuote
+                + kQuote + QStringLiteral(" aria-label=") + kQuote + fill_in_instruction() + kQuote
+                + QStringLiteral("></p onblur=alert(") + kQuote + QStringLiteral("hi") + kQuote
                 + QStringLiteral(")>") + QStringLiteral("<p align=center><b>Please Type Answer In Box Above</b></p>")
                 + QStringLiteral("<br>");
     } else if (kind == quest::kWinSim) {
@@ -118,7 +127,7 @@ QString instruction()
                          + QStringLiteral(" best answers.")
                    : QStringLiteral("Select the correct answers.");
     if (kind == quest::kFillIn)
-        return QStringLiteral("Type the answer into the box");
+        return fill_in_instruction();
     if (kind == quest::kDragDrop)
         return QStringLiteral("Click the Next button when finished");
     if (kind == quest::kMsSim || kind == quest::kMsSim2 || kind == quest::kSim)

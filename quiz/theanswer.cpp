@@ -98,6 +98,11 @@ void theanswer::form_load()
     Module1::prepare_form(this);
 }
 
+QWidget* theanswer::first_focus() const
+{
+    return Closeb;
+}
+
 void theanswer::form_unload()
 {
     enable_next();

@@ -25,6 +25,9 @@ public:
 
     void form_load() override;
     void form_unload() override;
+    // The window opens with the keyboard on Close, every time: a key meant
+    // to dismiss the window never mails or prints.
+    QWidget* first_focus() const override;
 
     // Completes the page body in place and writes the document into Text1,
     // waiting until it is loaded. False when the window went away meanwhile.

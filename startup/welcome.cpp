@@ -457,9 +457,12 @@ bool Welcome::event(QEvent* event)
 {
     // The frame itself may become the active window only after this window
     // was activated inside it (the window system answers later): Start gets
-    // the focus then as well, unless the focus is in this window already.
+    // the focus then as well, unless the frame is about to give the keyboard
+    // back to a control of this window (Help, after the box that Help
+    // opened). The frame puts the focus back only after this event, so its
+    // own focus control is asked, not the application's, which has none yet.
     if (event->type() == QEvent::WindowActivate && !isWindow() && !is_unloaded()) {
-        const QWidget* focused = QApplication::focusWidget();
+        const QWidget* focused = window()->focusWidget();
         if (!focused || !isAncestorOf(focused))
             form_activate();
     }

@@ -12,9 +12,18 @@
 //     that only the program's own script (in a world of its own) can use.
 //
 // All of the program's pages share one renderer process.
+//
+// Assistive technology (a screen reader, over the desktop's accessibility
+// bus) reads the pages through Qt's accessibility interface: the engine
+// builds a page's accessibility tree only while Qt's accessibility is
+// active, that is while such a program runs, so the pages cost nothing more
+// for everyone else. The warm-up's view, which is never on the screen, is
+// offered to none.
 
 #include "quiz/browser.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
@@ -194,6 +203,45 @@ QWebEngineView* new_view(QWidget* parent)
     return view;
 }
 
+// The window of the warm-up's view: shown to the window system, so that the
+// engine draws the view, but never on the screen.
+class warm_up_window final : public QWidget {
+    Q_OBJECT
+public:
+    warm_up_window() = default;
+};
+
+// What assistive technology learns of the warm-up's window: a window out of
+// sight with nothing in it. Qt counts a window kept off the screen as shown;
+// without this a screen reader would be told of a window that nobody can
+// see, with the made-up page's unnamed inputs in it.
+class unseen_window_face final : public QAccessibleWidget {
+public:
+    explicit unseen_window_face(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = true;
+        state.offscreen = true;
+        return state;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+};
+
+QAccessibleInterface* unseen_window_factory(const QString& class_name, QObject* object)
+{
+    if (object && object->isWidgetType()
+        && class_name == QLatin1String(warm_up_window::staticMetaObject.className()))
+        return new unseen_window_face(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 class web_browser final : public browser {
 public:
     web_browser(QWidget* parent, browser_client& client)
@@ -254,8 +302,10 @@ public:
         if (warmed_)
             return;
         warmed_ = true;
-        QWebEngineView* view = new_view(nullptr);
-        view->setObjectName(QStringLiteral("engine_warm_up"));
+        QAccessible::installFactory(unseen_window_factory);
+        auto* window = new warm_up_window;
+        window->setObjectName(QStringLiteral("engine_warm_up"));
+        QWebEngineView* view = new_view(window);
         auto* page = new guarded_page(view);
         view->setPage(page);
         // What the first question page needs, made ready now: the renderer
@@ -265,9 +315,10 @@ public:
         // picture, a name the program never ships, is looked for in the
         // program's own folder: the file loader warms up without reading
         // anything another user could put there.
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->resize(640, 480);
-        view->show();
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->resize(640, 480);
+        view->setGeometry(window->rect());
+        window->show();
         page->setHtml(QStringLiteral(
             "<html><body style=\"font-family:'Times New Roman'\"><form>"
             "<p>Question <b>1</b></p><table><tr><td style=\"font-family:Arial\">A. <i>answer</i></td></tr></table>"
@@ -275,7 +326,7 @@ public:
             "<img src=\"tamsel-warm-up.gif\" width=1 height=1></form></body></html>"),
             QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + u'/'));
         // The view goes before the engine does, at the program's end.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, view, [view] { delete view; });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
     }
 
 private:
@@ -299,6 +350,13 @@ extern "C" Q_DECL_EXPORT tamsel::quiz_ui::browser_engine* tamsel_browser_engine(
         if (!flags.contains("--js-flags"))
             flags += " --js-flags=--optimize-for-size";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+        // On Linux the engine serves its pages to Qt's accessibility
+        // interface, and so to a screen reader, only when this variable is
+        // set when it starts; it then builds a page's accessibility tree
+        // while Qt's accessibility is active (a screen reader runs, now or
+        // later) and none while it is not. A value the user set stays.
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+            qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
         // Qt Quick, which draws the pages into their widgets, without
         // OpenGL: the engine then renders in software as well.
         if (software_rendering) {

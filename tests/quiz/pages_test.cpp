@@ -89,13 +89,21 @@ TEST_F(Pages, AnswerInputsAreNamedByTheirLetterAndText)
     const QString boxes = question_page(2);
     EXPECT_TRUE(boxes.contains(QStringLiteral(" name=ans1 value=1 aria-label=\"A. OSPF\">A.\t"))) << boxes.toStdString();
     EXPECT_TRUE(boxes.contains(QStringLiteral(" name=ans5 value=5 aria-label=\"E. BGP\">E.\t"))) << boxes.toStdString();
+    // The fill-in box is named by what to type into it: the page's
+    // instruction, which a screen reader would not read out with the box.
+    const QString fill_in = question_page(3);
+    EXPECT_TRUE(fill_in.contains(
+        QStringLiteral("name=txt_fill size=40 value=\"\" aria-label=\"Type the answer into the box\">")))
+        << fill_in.toStdString();
+    EXPECT_TRUE(
+        fill_in.contains(QStringLiteral("<p align=center>Type the answer into the box<zzexplanation>")));
 }
 
 TEST_F(Pages, QuestionPageRules)
 {
     // Fill-in box: quotes and apostrophes of the stored answer removed.
     question_table[3].typed_answer = QStringLiteral("it's \"0-1023\"");
-    EXPECT_TRUE(question_page(3).contains(QStringLiteral("value=\"its 0-1023\">")));
+    EXPECT_TRUE(question_page(3).contains(QStringLiteral("value=\"its 0-1023\" aria-label=")));
 
     // Instructions by the count option.
     quiz_run.show_answer_count = 1;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <optional>
 
 using namespace tamsel;
@@ -190,6 +192,57 @@ protected:
         }
     }
 
+    // Puts the keyboard on a control, as Tab would bring it there.
+    static bool focus_on(QWidget* control)
+    {
+        control->setFocus(Qt::TabFocusReason);
+        return e2e::program_road::wait_until([&] { return keyboard_owner() == control; }, 5000);
+    }
+
+    // The program started on 70123, a quiz of `count` questions answered
+    // wrong, and its results window standing alone.
+    finalscore_window* results_of_a_wrong_quiz(int count)
+    {
+        e2e::program_road& road = start_program(QStringLiteral("70123"));
+        if (!road.start() || !road.open_chooser())
+            return nullptr;
+        close_tip_by_escape(road.chooser()->Command1);
+        e2e::quiz_setup setup;
+        setup.count = count;
+        setup.answer_when_wrong = false;
+        if (!road.start_quiz(setup) || !road.answer_run(QList<reply>(count, reply::wrong), false))
+            return nullptr;
+        finalscore_window* results = road.results();
+        if (results && !wait_until([&] { return has_keyboard(results); }, 5000))
+            ADD_FAILURE() << "the results window has not the keyboard: " << owner_name().toStdString();
+        return results;
+    }
+
+    bool answer_window_shown() { return r().windows.is_shown(QStringLiteral("theanswer")); }
+    // Quit to Menu was pressed: the welcome window is back, the results gone.
+    bool back_at_welcome()
+    {
+        return r().windows.is_shown(QStringLiteral("Welcome"))
+               && !r().windows.is_loaded(QStringLiteral("finalscore"));
+    }
+    static bool wait_until(const std::function<bool()>& condition, int timeout_ms = 30000)
+    {
+        return e2e::program_road::wait_until(condition, timeout_ms);
+    }
+
+    // The answer page of a line of the results list: true once the answer
+    // window is up with its page.
+    bool open_listed_answer(finalscore_window* results, int row)
+    {
+        results->List1->setCurrentRow(row);
+        results->show_question_details();
+        return wait_until([&] {
+            quiz_ui::theanswer* window = r().answer();
+            return window && answer_window_shown()
+                   && window->Text1->state() == quiz_ui::page_view::load_state::loaded;
+        });
+    }
+
     int answer_windows_ = 0;
     QStringList answer_window_faults_;
     std::vector<std::unique_ptr<QObject>> armed_;
@@ -295,6 +348,112 @@ TEST_F(KeyboardRoad, AQuizAndItsRetakeByTheKeyboardAlone)
     EXPECT_EQ(road.results()->per->text(), QStringLiteral(" 100%"));
     EXPECT_TRUE(has_keyboard(road.results())) << owner_name().toStdString();
     EXPECT_TRUE(road.prompts.prompts().isEmpty()) << road.prompts.transcript().join(u'\n').toStdString();
+}
+
+// Enter on a push button that has the keyboard presses it, in the results
+// window and in the answer window, as Space does; on any other control of the
+// results window, Enter presses its default button, Quit to Menu.
+TEST_F(KeyboardRoad, EnterPressesTheFocusedButtonOfTheResultsAndAnswerWindows)
+{
+    finalscore_window* results = results_of_a_wrong_quiz(3);
+    ASSERT_TRUE(results) << r().failure().toStdString();
+    const QString report = QDir::current().absoluteFilePath(QStringLiteral("history.70123.PAT.htm"));
+
+    // View/Print Your Score History opens the report.
+    ASSERT_TRUE(focus_on(results->Command2)) << owner_name().toStdString();
+    const qsizetype opened = r().desktop.history().size();
+    ASSERT_TRUE(press_key(Qt::Key_Return));
+    ASSERT_EQ(r().desktop.history().size(), opened + 1);
+    EXPECT_EQ(r().desktop.history().last().url, QUrl::fromLocalFile(report));
+    EXPECT_TRUE(has_keyboard(results)) << owner_name().toStdString();
+
+    // The answer window of a listed question: E-mail, Print, the web link
+    // where the page has one, and Close.
+    ASSERT_TRUE(open_listed_answer(results, 0));
+    quiz_ui::theanswer* answer = r().answer();
+    {
+        SCOPED_TRACE("E-mail feedback to author");
+        ASSERT_TRUE(focus_on(answer->Command1)) << owner_name().toStdString();
+        const qsizetype before = r().desktop.history().size();
+        ASSERT_TRUE(press_key(Qt::Key_Return));
+        ASSERT_EQ(r().desktop.history().size(), before + 1);
+        EXPECT_EQ(r().desktop.history().last().url.scheme(), QStringLiteral("mailto"));
+    }
+    {
+        SCOPED_TRACE("Print");
+        ASSERT_TRUE(focus_on(answer->Command2)) << owner_name().toStdString();
+        const qsizetype before = r().printer.printed().size();
+        ASSERT_TRUE(press_key(Qt::Key_Return));
+        EXPECT_EQ(r().printer.printed().size(), before + 1);
+    }
+    if (answer->webcmd->isVisible()) {
+        SCOPED_TRACE("Jump to WEB Link");
+        ASSERT_TRUE(focus_on(answer->webcmd)) << owner_name().toStdString();
+        const qsizetype before = r().desktop.history().size();
+        ASSERT_TRUE(press_key(Qt::Key_Return));
+        EXPECT_EQ(r().desktop.history().size(), before + 1);
+    }
+    {
+        SCOPED_TRACE("Close");
+        ASSERT_TRUE(focus_on(answer->Closeb)) << owner_name().toStdString();
+        ASSERT_TRUE(press_key(Qt::Key_Return));
+        EXPECT_TRUE(wait_until([&] { return !answer_window_shown(); }, 5000));
+        EXPECT_TRUE(wait_until([&] { return has_keyboard(results); }, 5000)) << owner_name().toStdString();
+    }
+
+    // Retake starts the retake.
+    ASSERT_TRUE(focus_on(results->cmd_retake)) << owner_name().toStdString();
+    ASSERT_TRUE(press_key(Qt::Key_Return));
+    const QString results_window = QStringLiteral("finalscore");
+    ASSERT_TRUE(wait_until([&] { return r().page_shown(1) && !r().windows.is_loaded(results_window); }));
+    close_tip_by_escape(r().question()->cmd_buttons[0]);
+    // Right this time: the retake takes the chooser's stored options, the
+    // answer window after a wrong answer among them.
+    ASSERT_TRUE(r().answer_run(QList<reply>(3, reply::right), false)) << r().failure().toStdString();
+
+    // On another control (an option of the list), Enter is Quit to Menu.
+    results = r().results();
+    ASSERT_TRUE(focus_on(results->whichq[1])) << owner_name().toStdString();
+    ASSERT_TRUE(press_key(Qt::Key_Return));
+    ASSERT_TRUE(wait_until([&] { return back_at_welcome(); }));
+
+    // Quit to Menu itself, from the results of the next quiz.
+    ASSERT_TRUE(r().open_chooser()) << r().failure().toStdString();
+    close_tip_by_escape(r().chooser()->Command1);
+    e2e::quiz_setup setup;
+    setup.count = 2;
+    setup.answer_when_wrong = false;
+    ASSERT_TRUE(r().start_quiz(setup)) << r().failure().toStdString();
+    ASSERT_TRUE(r().answer_run({reply::wrong, reply::right}, false)) << r().failure().toStdString();
+    results = r().results();
+    ASSERT_TRUE(focus_on(results->Command1)) << owner_name().toStdString();
+    ASSERT_TRUE(press_key(Qt::Key_Return));
+    EXPECT_TRUE(wait_until([&] { return back_at_welcome(); }));
+    EXPECT_TRUE(r().prompts.prompts().isEmpty()) << r().prompts.transcript().join(u'\n').toStdString();
+}
+
+// The answer window opens with the keyboard on Close every time, wherever
+// the keyboard was when it last closed: Space or Enter there never mails or
+// prints by surprise.
+TEST_F(KeyboardRoad, TheAnswerWindowOpensWithTheKeyboardOnCloseEveryTime)
+{
+    finalscore_window* results = results_of_a_wrong_quiz(3);
+    ASSERT_TRUE(results) << r().failure().toStdString();
+    constexpr int kOpenings = 10;
+    for (int opening = 0; opening < kOpenings; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(open_listed_answer(results, opening % 3));
+        quiz_ui::theanswer* answer = r().answer();
+        EXPECT_EQ(keyboard_owner(), answer->Closeb) << owner_name().toStdString();
+        // The user goes on to another control before closing by Alt+C.
+        QWidget* left_on = opening % 3 == 0 ? answer->Text1->input_widget()
+                           : opening % 3 == 1 ? static_cast<QWidget*>(answer->Command1)
+                                              : static_cast<QWidget*>(answer->Command2);
+        ASSERT_TRUE(focus_on(left_on)) << owner_name().toStdString();
+        ASSERT_TRUE(press_key(Qt::Key_C, Qt::AltModifier));
+        ASSERT_TRUE(wait_until([&] { return !answer_window_shown(); }, 5000));
+        EXPECT_TRUE(wait_until([&] { return has_keyboard(results); }, 5000)) << owner_name().toStdString();
+    }
 }
 
 }  // namespace

@@ -281,10 +281,11 @@ TEST_F(RoadEnds, TheWarmUpViewIsNeverShownInTheQuestionWindow)
     ASSERT_TRUE(r.open_chooser()) << r.failure().toStdString();
     quiz_ui::page_engine& engine = quiz_ui::page_engine::program_engine();
     ASSERT_TRUE(r.wait_until([&] { return engine.warmed_up(); })) << engine.why().toStdString();
-    // The browser views standing alone now are the warm-up's.
+    // The browser views now are the warm-up's, in a window kept off the
+    // screen.
     QList<QPointer<QWidget>> warm_up;
     for (QWidget* widget : QApplication::allWidgets())
-        if (widget->inherits("QWebEngineView") && !widget->parentWidget())
+        if (widget->inherits("QWebEngineView") && widget->window()->testAttribute(Qt::WA_DontShowOnScreen))
             warm_up << widget;
     ASSERT_FALSE(warm_up.isEmpty());
 

@@ -7,6 +7,7 @@
 #include "platform/wrapping_label.h"
 #include "window_fixture.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QThread>
+#include <memory>
 
 using namespace tamsel;
 using tamsel::testing::window_world;
@@ -160,6 +162,75 @@ TEST(QtPrompter, GivesTheKeyboardBackToTheWindowThatOpenedTheBox)
         ASSERT_TRUE(tamsel::testing::press_key(Qt::Key_Space));
     }
     EXPECT_EQ(pressed, 3);
+}
+
+// Boxes in a row: the second opens once the first has closed, while the
+// window system may still count the first as the active window, or count
+// none (a desktop without a window manager activates nothing by itself).
+// When the place the second box remembered is gone, the keyboard goes back
+// to the window and control that opened the chain; a window kept off the
+// screen (as the browser engine's warm-up keeps its own) never gets it.
+TEST(KeyboardPlace, ABoxAfterABoxGivesTheKeyboardBackToWhereTheChainBegan)
+{
+    tamsel::testing::test_application();
+    QWidget opener;
+    opener.setObjectName(QStringLiteral("opener"));
+    auto* layout = new QVBoxLayout(&opener);
+    auto* first = new QPushButton(QStringLiteral("First"), &opener);
+    auto* second = new QPushButton(QStringLiteral("Second"), &opener);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(tamsel::testing::process_events_until([&] { return opener.isActiveWindow(); }, 2000));
+    second->setFocus();
+    QWidget off_screen;
+    off_screen.setObjectName(QStringLiteral("off_screen"));
+    off_screen.setAttribute(Qt::WA_DontShowOnScreen);
+    off_screen.show();
+
+    struct row {
+        const char* name;
+        // What the second box finds when it opens: the first box, still
+        // the active window, or no active window at all.
+        bool first_box_still_active;
+    };
+    const row rows[] = {{"the first box still counts as active", true}, {"no window is active", false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // The first box closes and gives the keyboard back.
+        const ui::keyboard_place opened_from = ui::keyboard_place::current();
+        ASSERT_EQ(opened_from.window(), &opener);
+        auto first_box = std::make_unique<QDialog>();
+        first_box->show();
+        first_box->activateWindow();
+        ASSERT_TRUE(tamsel::testing::process_events_until([&] { return first_box->isActiveWindow(); }, 2000));
+        first_box->hide();
+        opened_from.restore(first_box.get());
+        // The second box opens before the window system has told of the
+        // activation (on this platform it tells at once: it is told here
+        // what a desktop may say at that moment).
+        QApplication::setActiveWindow(r.first_box_still_active ? first_box.get() : nullptr);
+        const ui::keyboard_place second_from = ui::keyboard_place::current();
+        // The second box takes the keyboard; the first is gone by the time
+        // the second closes.
+        auto second_box = std::make_unique<QDialog>();
+        second_box->show();
+        second_box->activateWindow();
+        ASSERT_TRUE(
+            tamsel::testing::process_events_until([&] { return second_box->isActiveWindow(); }, 2000));
+        first_box.reset();
+        second_box->hide();
+        second_from.restore(second_box.get());
+        second_box.reset();
+        tamsel::testing::process_events_for(20);
+        EXPECT_EQ(QApplication::activeWindow(), &opener);
+        EXPECT_EQ(tamsel::testing::keyboard_owner(), second);
+        // The keyboard moves on from there, and the next chain begins there.
+        ASSERT_TRUE(tamsel::testing::press_key(Qt::Key_Tab));
+        ASSERT_TRUE(tamsel::testing::press_key(Qt::Key_Tab));
+        EXPECT_EQ(tamsel::testing::keyboard_owner(), second);
+    }
 }
 
 // A dialog opened over a window leaves it in view where the screen has room

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
@@ -28,6 +29,13 @@ using namespace tamsel;
 using tamsel::testing::startup_test;
 
 namespace {
+
+// The object name of the control that has the keyboard, for messages.
+std::string owner()
+{
+    const QWidget* w = tamsel::testing::keyboard_owner();
+    return w ? w->objectName().toStdString() : std::string("no control has the keyboard");
+}
 
 class WelcomeWindow : public startup_test {
 protected:
@@ -400,6 +408,56 @@ TEST_F(WelcomeWindow, AHelpPageTheDesktopCannotOpenIsReported)
                                              "opened the file: ")
                               + help));
 
+}
+
+// The box that says where the help page is (the desktop has no program for
+// it) is a real box here, answered by the keyboard: when it closes, the
+// keyboard is back on Help, where it was, not on Start; and so at every
+// press.
+TEST_F(WelcomeWindow, TheHelpBoxGivesTheKeyboardBackToHelp)
+{
+    ui::qt_prompter boxes;
+    ui::app_context context{world.windows,         boxes,     world.desktop, world.processes, world.store,
+                            world.log,             QString(), QString(),     1};
+    context.application_folder = world.program_path();
+    startup::register_startup_windows(context);
+    world.windows.add(QStringLiteral("Welcome"), ui::placement::child,
+                      [&context] { return new Welcome(context, &tamsel::testing::select_fixture_bank); });
+    context.command_line = QStringLiteral("90013");
+    Module1::Main(context);
+    Welcome* w = welcome();
+    ASSERT_NE(w, nullptr);
+    world.desktop.set_result(false);
+    QWidget* frame = world.windows.find(QStringLiteral("MDI_MAIN"));
+    w->help_command->setFocus();
+    ASSERT_TRUE(tamsel::testing::process_events_until(
+        [&] { return tamsel::testing::keyboard_owner() == w->help_command; }, 5000));
+
+    int boxes_answered = 0;
+    QTimer answering;
+    answering.setInterval(5);
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || QApplication::activeWindow() != box)
+            return;
+        ++boxes_answered;
+        tamsel::testing::press_key(Qt::Key_Return);
+    });
+    answering.start();
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        ASSERT_TRUE(tamsel::testing::press_key(Qt::Key_Space));
+        EXPECT_EQ(boxes_answered, press);
+        tamsel::testing::process_events_for(20);
+        EXPECT_EQ(QApplication::activeWindow(), frame);
+        EXPECT_EQ(tamsel::testing::keyboard_owner(), w->help_command)
+            << owner();
+    }
+    answering.stop();
+    EXPECT_EQ(world.desktop.history().size(), 3);
+    // The windows go before the context they were given.
+    for (const QString& name : world.windows.loaded())
+        world.windows.unload(name);
 }
 
 TEST_F(WelcomeWindow, AMailLinkWithoutAMailProgramIsReportedWithItsAddress)

@@ -3,8 +3,11 @@
 
 #include "window_fixture.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +16,13 @@ using namespace tamsel;
 using tamsel::testing::window_world;
 
 namespace {
+
+// The object name of the control that has the keyboard, for messages.
+std::string owner()
+{
+    const QWidget* w = tamsel::testing::keyboard_owner();
+    return w ? w->objectName().toStdString() : std::string("no control has the keyboard");
+}
 
 // Writes every handler call into a journal shared by the windows of a test.
 class journal_window : public ui::managed_window {
@@ -38,9 +48,11 @@ public:
         if (on_unload)
             on_unload();
     }
+    QWidget* first_focus() const override { return first; }
     std::function<void()> on_load;
     std::function<void()> on_unload;
     bool refuse_unload = false;
+    QWidget* first = nullptr;
 
 private:
     QStringList& journal_;
@@ -187,6 +199,126 @@ TEST_F(WindowRegistry, AWindowOutOfSightGivesTheKeyboardToTheWindowInFront)
         EXPECT_NE(tamsel::testing::keyboard_owner(), nullptr);
         EXPECT_TRUE(find(back)->isAncestorOf(tamsel::testing::keyboard_owner()));
         world.windows.unload(front);
+    }
+}
+
+// Enter in a window of the program (a plain widget in the frame, where Qt
+// presses no button by itself): the focused push button is pressed, and on
+// any other control that leaves the key to the window, the window's default
+// button.
+TEST_F(WindowRegistry, EnterPressesTheFocusedPushButtonElseTheDefaultButton)
+{
+    struct controls {
+        QPushButton* plain;
+        QPushButton* main;
+        QLineEdit* name;
+        QCheckBox* box;
+        QPlainTextEdit* notes;
+        QLineEdit* picky;
+    };
+    controls c{};
+    int plain_pressed = 0;
+    int main_pressed = 0;
+    setup = [&](const QString&, journal_window& w) {
+        auto* layout = new QVBoxLayout(&w);
+        c.name = new QLineEdit(&w);
+        c.box = new QCheckBox(QStringLiteral("Box"), &w);
+        c.notes = new QPlainTextEdit(&w);
+        // A box that checks its input when it loses the focus and, the input
+        // refused, takes it back.
+        c.picky = new QLineEdit(&w);
+        c.plain = new QPushButton(QStringLiteral("Plain"), &w);
+        c.main = new QPushButton(QStringLiteral("Main"), &w);
+        c.main->setDefault(true);
+        for (QWidget* each :
+             std::initializer_list<QWidget*>{c.name, c.box, c.notes, c.picky, c.plain, c.main})
+            layout->addWidget(each);
+        QObject::connect(c.plain, &QPushButton::clicked, [&] { ++plain_pressed; });
+        QObject::connect(c.main, &QPushButton::clicked, [&] { ++main_pressed; });
+    };
+    add(QStringLiteral("frame"), ui::placement::frame);
+    add(QStringLiteral("form"));
+    world.windows.show(QStringLiteral("frame"));
+    world.windows.show(QStringLiteral("form"));
+    struct refuser : QObject {
+        QLineEdit* picky = nullptr;
+        bool armed = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (armed && watched == picky && event->type() == QEvent::FocusOut
+                && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+                picky->setFocus();
+            return false;
+        }
+    } refuse;
+    refuse.picky = c.picky;
+    c.picky->installEventFilter(&refuse);
+
+    struct row {
+        const char* name;
+        QWidget* focus;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool default_hidden;
+        int plain;
+        int main;
+    };
+    const row rows[] = {
+        {"a focused push button", c.plain, Qt::Key_Return, Qt::NoModifier, false, 1, 0},
+        {"keypad Enter on a push button", c.plain, Qt::Key_Enter, Qt::KeypadModifier, false, 1, 0},
+        {"the default button itself", c.main, Qt::Key_Return, Qt::NoModifier, false, 0, 1},
+        {"a text box", c.name, Qt::Key_Return, Qt::NoModifier, false, 0, 1},
+        {"a check box", c.box, Qt::Key_Return, Qt::NoModifier, false, 0, 1},
+        {"a text of many lines (it takes Enter)", c.notes, Qt::Key_Return, Qt::NoModifier, false, 0, 0},
+        {"Shift+Enter on a push button", c.plain, Qt::Key_Return, Qt::ShiftModifier, false, 0, 0},
+        {"a text box that refuses to let go", c.picky, Qt::Key_Return, Qt::NoModifier, false, 0, 0},
+        {"the default button out of sight", c.box, Qt::Key_Return, Qt::NoModifier, true, 0, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        plain_pressed = main_pressed = 0;
+        c.main->setVisible(!r.default_hidden);
+        refuse.armed = false;
+        r.focus->setFocus();
+        ASSERT_TRUE(tamsel::testing::process_events_until([&] { return r.focus->hasFocus(); }, 2000));
+        refuse.armed = r.focus == c.picky;
+        const bool checked = c.box->isChecked();
+        ASSERT_TRUE(tamsel::testing::press_key(r.key, r.modifiers));
+        tamsel::testing::process_events_for(5);
+        EXPECT_EQ(plain_pressed, r.plain);
+        EXPECT_EQ(main_pressed, r.main);
+        EXPECT_EQ(c.box->isChecked(), checked);
+    }
+    EXPECT_EQ(c.notes->toPlainText(), QStringLiteral("\n"));
+}
+
+// A window that names its first control opens with the keyboard there each
+// time it comes out of hiding, wherever the keyboard was when it went.
+TEST_F(WindowRegistry, AWindowOpensWithTheKeyboardOnItsFirstControlEveryTime)
+{
+    QList<QPushButton*> buttons;
+    setup = [&](const QString&, journal_window& w) {
+        auto* layout = new QVBoxLayout(&w);
+        for (const char* name : {"one", "two", "close"}) {
+            auto* b = new QPushButton(QString::fromLatin1(name), &w);
+            b->setObjectName(QString::fromLatin1(name));
+            layout->addWidget(b);
+            buttons << b;
+        }
+        w.first = buttons.last();
+    };
+    add(QStringLiteral("frame"), ui::placement::frame);
+    add(QStringLiteral("form"));
+    world.windows.show(QStringLiteral("frame"));
+    for (int opening = 0; opening < 4; ++opening) {
+        SCOPED_TRACE(opening);
+        world.windows.show(QStringLiteral("form"));
+        ASSERT_TRUE(tamsel::testing::process_events_until(
+            [&] { return tamsel::testing::keyboard_owner() == buttons.last(); }, 2000))
+            << owner();
+        // Left on another control when it goes.
+        buttons[opening % 2]->setFocus();
+        world.windows.hide(QStringLiteral("form"));
     }
 }
 
