@@ -25,6 +25,24 @@ using tamsel::testing::window_world;
 
 namespace {
 
+// Gives opener two buttons, "First" and "Second", shows it as the active
+// window and puts the keyboard on the second (second is set to it); false
+// when the window did not become active.
+bool show_with_keyboard_on_second(QWidget& opener, QPushButton*& second)
+{
+    opener.setObjectName(QStringLiteral("opener"));
+    auto* layout = new QVBoxLayout(&opener);
+    layout->addWidget(new QPushButton(QStringLiteral("First"), &opener));
+    second = new QPushButton(QStringLiteral("Second"), &opener);
+    layout->addWidget(second);
+    opener.show();
+    opener.activateWindow();
+    if (!tamsel::testing::process_events_until([&] { return opener.isActiveWindow(); }, 2000))
+        return false;
+    second->setFocus();
+    return true;
+}
+
 TEST(ScriptedPrompter, RecordsEveryBoxAndFailsOnUnscriptedOnes)
 {
     tamsel::testing::test_application();
@@ -127,17 +145,10 @@ TEST(QtPrompter, GivesTheKeyboardBackToTheWindowThatOpenedTheBox)
         {"input box", [](ui::qt_prompter& p) { p.input(QStringLiteral("Name?"), {}, QStringLiteral("Pat")); }},
     };
     QWidget opener;
-    auto* layout = new QVBoxLayout(&opener);
-    auto* first = new QPushButton(QStringLiteral("First"), &opener);
-    auto* second = new QPushButton(QStringLiteral("Second"), &opener);
+    QPushButton* second = nullptr;
+    ASSERT_TRUE(show_with_keyboard_on_second(opener, second));
     int pressed = 0;
     QObject::connect(second, &QPushButton::clicked, [&pressed] { ++pressed; });
-    layout->addWidget(first);
-    layout->addWidget(second);
-    opener.show();
-    opener.activateWindow();
-    ASSERT_TRUE(tamsel::testing::process_events_until([&] { return opener.isActiveWindow(); }, 2000));
-    second->setFocus();
     ui::qt_prompter prompter;
     for (const box& b : boxes) {
         SCOPED_TRACE(b.name);
@@ -174,16 +185,8 @@ TEST(KeyboardPlace, ABoxAfterABoxGivesTheKeyboardBackToWhereTheChainBegan)
 {
     tamsel::testing::test_application();
     QWidget opener;
-    opener.setObjectName(QStringLiteral("opener"));
-    auto* layout = new QVBoxLayout(&opener);
-    auto* first = new QPushButton(QStringLiteral("First"), &opener);
-    auto* second = new QPushButton(QStringLiteral("Second"), &opener);
-    layout->addWidget(first);
-    layout->addWidget(second);
-    opener.show();
-    opener.activateWindow();
-    ASSERT_TRUE(tamsel::testing::process_events_until([&] { return opener.isActiveWindow(); }, 2000));
-    second->setFocus();
+    QPushButton* second = nullptr;
+    ASSERT_TRUE(show_with_keyboard_on_second(opener, second));
     QWidget off_screen;
     off_screen.setObjectName(QStringLiteral("off_screen"));
     off_screen.setAttribute(Qt::WA_DontShowOnScreen);
