@@ -360,15 +360,23 @@ outcome write_whole(const QString& path, QByteArrayView contents)
 namespace {
 
 // Whether the file open at fd has bytes and its last byte is not a line end
-// (a killed append left half a line). A file that cannot be read counts as
+// (a killed append left half a line). The file is opened again for reading
+// through fd itself (the same file, whatever is at its name now); a file
+// that cannot be read (a log the user may write but not read) counts as
 // ended: the bytes then go on as they are.
 bool ends_inside_a_line(int fd)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0 || st.st_size <= 0)
         return false;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int reader = ::open(self.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (reader < 0)
+        return false;
     char last = '\n';
-    return ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+    const bool inside = ::pread(reader, &last, 1, st.st_size - 1) == 1 && last != '\n';
+    ::close(reader);
+    return inside;
 }
 
 }  // namespace
@@ -377,9 +385,7 @@ outcome append(const QString& path, QByteArrayView bytes, line_start start)
 {
     outcome o;
     const QByteArray native = QFile::encodeName(path);
-    // Read as well when the last byte is to be looked at.
-    const int kFlags = (start == line_start::own_line ? O_RDWR : O_WRONLY) | O_APPEND | O_NOFOLLOW |
-                       O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = -1;
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
         if (auto moved = clear_name(path))

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -91,10 +92,16 @@ bool takes_focus(const QWidget* widget)
 }
 
 // The push button that counts as the window's own: inside it, and not
-// inside another window of the program placed within it.
+// inside another window of the program placed within it (a child window in
+// the frame's sub-window, which is no window of its own to Qt).
 bool belongs_to(const QWidget* window, const QWidget* widget)
 {
-    return widget && window->isAncestorOf(widget) && widget->window() == window->window();
+    if (!widget || !window->isAncestorOf(widget) || widget->window() != window->window())
+        return false;
+    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        if (qobject_cast<const QMdiSubWindow*>(up))
+            return false;
+    return true;
 }
 
 bool can_press(const QPushButton* button)

@@ -219,8 +219,18 @@ TEST_F(WindowRegistry, EnterPressesTheFocusedPushButtonElseTheDefaultButton)
     controls c{};
     int plain_pressed = 0;
     int main_pressed = 0;
-    setup = [&](const QString&, journal_window& w) {
+    // Another window in the frame with a default button of its own: Enter
+    // in the form never reaches it, also when the form has none to press.
+    int other_pressed = 0;
+    setup = [&](const QString& name, journal_window& w) {
         auto* layout = new QVBoxLayout(&w);
+        if (name == u"other") {
+            auto* close = new QPushButton(QStringLiteral("Close"), &w);
+            close->setDefault(true);
+            layout->addWidget(close);
+            QObject::connect(close, &QPushButton::clicked, [&] { ++other_pressed; });
+            return;
+        }
         c.name = new QLineEdit(&w);
         c.box = new QCheckBox(QStringLiteral("Box"), &w);
         c.notes = new QPlainTextEdit(&w);
@@ -237,8 +247,10 @@ TEST_F(WindowRegistry, EnterPressesTheFocusedPushButtonElseTheDefaultButton)
         QObject::connect(c.main, &QPushButton::clicked, [&] { ++main_pressed; });
     };
     add(QStringLiteral("frame"), ui::placement::frame);
+    add(QStringLiteral("other"));
     add(QStringLiteral("form"));
     world.windows.show(QStringLiteral("frame"));
+    world.windows.show(QStringLiteral("other"));
     world.windows.show(QStringLiteral("form"));
     struct refuser : QObject {
         QLineEdit* picky = nullptr;
@@ -287,6 +299,7 @@ TEST_F(WindowRegistry, EnterPressesTheFocusedPushButtonElseTheDefaultButton)
         tamsel::testing::process_events_for(5);
         EXPECT_EQ(plain_pressed, r.plain);
         EXPECT_EQ(main_pressed, r.main);
+        EXPECT_EQ(other_pressed, 0) << "Enter pressed another window's default button";
         EXPECT_EQ(c.box->isChecked(), checked);
     }
     EXPECT_EQ(c.notes->toPlainText(), QStringLiteral("\n"));
