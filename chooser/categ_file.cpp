@@ -41,13 +41,10 @@ step_result save_categ_results(step_result* kept)
     return file_writes::write_whole(name, categ_results_text()).error;
 }
 
-step_result remove_categ_results(step_result* kept)
+QList<step_error> remove_categ_results()
 {
-    const file_writes::outcome removed = file_writes::remove_file(
-        user_files::categ_results_file_name(test_header.test_id, program.student_name));
-    if (kept)
-        *kept = removed.aside_error();
-    return removed.error;
+    return file_writes::remove_file(user_files::categ_results_file_name(test_header.test_id, program.student_name))
+        .log_entries();
 }
 
 QString categ_not_saved_message(const QString& name)

@@ -13,6 +13,7 @@
 #include "platform/error_log.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace tamsel::finalscore {
@@ -35,10 +36,10 @@ step_result save_categ_results(step_result* kept = nullptr);
 // Removes the file of the loaded test and student_name after a run that is
 // no category run (file_writes::remove_file, under the file's lock): only a
 // regular file is deleted. A link (dangling or not; its target is never
-// touched), pipe or device at the name is kept aside as "<name>.damaged";
-// kept, when given, receives the log entry that tells of it. The error: the
-// name could not be cleared (a folder there stays, and is reported so).
-step_result remove_categ_results(step_result* kept = nullptr);
+// touched), pipe or device at the name is kept aside as "<name>.damaged".
+// Returns the error-log entries: what was kept aside, and that the name
+// could not be cleared (a folder there stays, and is reported so).
+QList<step_error> remove_categ_results();
 
 // What the user is told when the category-quiz file could not be saved.
 QString categ_not_saved_message(const QString& name);

@@ -247,12 +247,8 @@ void finalscore_window::form_load()
     if (category_table.category_mode == -1) {
         save_categ_results();
     } else {
-        step_result kept;
-        const step_result failed = finalscore::remove_categ_results(&kept);
-        if (kept)
-            trap(kLoadLabel, *kept);
-        if (failed)
-            trap(kLoadLabel, *failed);
+        for (const step_error& entry : finalscore::remove_categ_results())
+            trap(kLoadLabel, entry);
     }
     // 12. - 13.
     load_step(finalscore::append_testing_log_missed(kTestingLog));

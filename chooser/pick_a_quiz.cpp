@@ -1108,12 +1108,9 @@ void pick_a_quiz::cmd_reset_user_history_Click()
     for (const QString& file : {user_files::results_file_name(test_header.test_id, name),
                                 user_files::history_file_name(test_header.test_id, name)}) {
         const file_writes::outcome removed = file_writes::remove_file(file);
-        if (const step_result kept = removed.aside_error())
-            log_step(QStringLiteral("cmd_reset_user_history_Click()"), *kept);
-        if (removed.error) {
-            cleared = false;
-            log_step(QStringLiteral("cmd_reset_user_history_Click()"), *removed.error);
-        }
+        for (const step_error& entry : removed.log_entries())
+            log_step(QStringLiteral("cmd_reset_user_history_Click()"), entry);
+        cleared = cleared && removed.ok();
     }
     program.student_name = name;
     if (const step_result failed = core::read_results_file())

@@ -85,12 +85,8 @@ int remove_all(const QString& folder, const QString& name, QList<step_error>* to
         const file_writes::outcome gone = file_writes::remove_file(file);
         if (gone.ok() && !gone.aside)
             ++removed;
-        if (to_log) {
-            if (const step_result kept = gone.aside_error())
-                to_log->append(*kept);
-            if (gone.error)
-                to_log->append(*gone.error);
-        }
+        if (to_log)
+            to_log->append(gone.log_entries());
     }
     return removed;
 }

@@ -31,6 +31,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -75,6 +76,16 @@ struct outcome {
     bool ok() const { return !error; }
     // The thing kept aside, as the error-log entry that tells of it.
     step_result aside_error() const { return aside_entry(aside); }
+    // What the error log is to get: the thing kept aside, then the error.
+    QList<step_error> log_entries() const
+    {
+        QList<step_error> entries;
+        if (const step_result kept = aside_error())
+            entries.append(*kept);
+        if (error)
+            entries.append(*error);
+        return entries;
+    }
 };
 
 // A file written whole and put in place at commit, in the way of QSaveFile,

@@ -242,9 +242,7 @@ std::optional<QString> first_free_name(const QString& file, const QString& path,
 
 std::optional<QString> keep_aside(const QString& path, const QString& suffix)
 {
-    return first_free_name(path, path, suffix, [](const QByteArray& from, const QByteArray& to, int& error) {
-        return rename_no_replace(from, to, error);
-    });
+    return move_to_free_name(path, path, suffix);
 }
 
 std::optional<QString> move_to_free_name(const QString& from, const QString& path, const QString& suffix)

@@ -67,9 +67,8 @@ launch_result router_lab_start(process_starter& processes, error_log& log)
     // The three optional files of a router lab: another lab's copies must not
     // reach this one. A link or pipe at such a name is kept aside and logged.
     for (const auto name : {kPictureFile, kShowMeFile, kRouterConfigFile}) {
-        const file_writes::outcome gone = file_writes::remove_file(QString::fromUtf16(name));
-        log_failure(log, label, gone.aside_error(), true);
-        log_failure(log, label, gone.error, true);
+        for (const step_error& entry : file_writes::remove_file(QString::fromUtf16(name)).log_entries())
+            log_failure(log, label, entry, true);
     }
 
     const QString argument = router_argument();

@@ -7,12 +7,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tamsel;
 using tamsel::testing::named_pipe;
+using tamsel::testing::plant;
+using tamsel::testing::plant_targets;
+using tamsel::testing::planted;
 using tamsel::testing::small_disk;
 using tamsel::testing::temporary_folder;
 
@@ -21,6 +25,13 @@ namespace {
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+// The links the tests plant point into outside: at its "passwd", at
+// "made-by-us" where nothing is, and at the folder itself.
+plant_targets outside_targets(const temporary_folder& outside)
+{
+    return {outside.file(QStringLiteral("passwd")), outside.file(QStringLiteral("made-by-us")), outside.path()};
 }
 
 bool is_link(const QString& path)
@@ -109,34 +120,16 @@ TEST(FileWrites, AFullDiskKeepsTheOldFileAndSaysSo)
 // of the program's own takes the name. Both ways of writing, each thing.
 TEST(FileWrites, ALinkPipeOrDeviceAtTheNameIsKeptAsideNotWrittenThrough)
 {
-    enum class kind { link_to_file, dangling_link, link_to_folder, pipe };
-    const struct {
-        const char* name;
-        kind what;
-    } things[] = {
-        {"link to a file outside", kind::link_to_file},
-        {"dangling link", kind::dangling_link},
-        {"link to a folder outside", kind::link_to_folder},
-        {"named pipe", kind::pipe},
-    };
+    const planted things[] = {planted::link_to_file, planted::dangling_link, planted::link_to_folder, planted::pipe};
     for (const bool whole : {true, false}) {
-        for (const auto& t : things) {
-            SCOPED_TRACE(std::string(t.name) + (whole ? ", write_whole" : ", append"));
+        for (const planted thing : things) {
+            SCOPED_TRACE(std::string(tamsel::testing::planted_name(thing)) + (whole ? ", write_whole" : ", append"));
             temporary_folder outside;
             temporary_folder work;
             outside.write(QStringLiteral("passwd"), "root:x:0:0\n");
             const QString name = work.file(QStringLiteral("testing.log"));
             std::unique_ptr<named_pipe> pipe;
-            switch (t.what) {
-            case kind::link_to_file:
-                ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("passwd")), name));
-                break;
-            case kind::dangling_link:
-                ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("made-by-us")), name));
-                break;
-            case kind::link_to_folder: ASSERT_TRUE(QFile::link(outside.path(), name)); break;
-            case kind::pipe: pipe = std::make_unique<named_pipe>(name); break;
-            }
+            ASSERT_TRUE(plant(thing, name, outside_targets(outside), pipe));
 
             const file_writes::outcome written = whole ? file_writes::write_whole(name, "ours\r\n")
                                                        : file_writes::append(name, "ours\r\n");
@@ -153,7 +146,7 @@ TEST(FileWrites, ALinkPipeOrDeviceAtTheNameIsKeptAsideNotWrittenThrough)
             ASSERT_TRUE(written.aside.has_value());
             EXPECT_EQ(written.aside->kept, name + QStringLiteral(".damaged"));
             EXPECT_TRUE(written.aside->log_detail.contains(name));
-            if (t.what == kind::pipe)
+            if (thing == planted::pipe)
                 EXPECT_TRUE(written.aside->log_detail.contains(QStringLiteral("named pipe")));
             else
                 EXPECT_TRUE(is_link(name + QStringLiteral(".damaged")));
@@ -300,17 +293,17 @@ TEST(FileWrites, AWholeWriteWaitsForTheLockOfAnotherCopy)
 // kept aside and told for the log; a folder stays and the delete fails.
 TEST(FileWrites, ARemoveDeletesOnlyTheProgramsOwnFile)
 {
-    enum class kind { nothing, own_file, link_to_file, dangling_link, pipe, folder };
     const struct {
         const char* name;
-        kind what;
+        bool own_file;
+        std::optional<planted> what;
     } things[] = {
-        {"nothing", kind::nothing},
-        {"own file", kind::own_file},
-        {"link to a file outside", kind::link_to_file},
-        {"dangling link", kind::dangling_link},
-        {"named pipe", kind::pipe},
-        {"folder", kind::folder},
+        {"nothing", false, std::nullopt},
+        {"own file", true, std::nullopt},
+        {"link to a file outside", false, planted::link_to_file},
+        {"dangling link", false, planted::dangling_link},
+        {"named pipe", false, planted::pipe},
+        {"folder", false, planted::folder},
     };
     for (const auto& t : things) {
         SCOPED_TRACE(t.name);
@@ -320,24 +313,10 @@ TEST(FileWrites, ARemoveDeletesOnlyTheProgramsOwnFile)
         const QString name = work.file(QStringLiteral("70123.PAT.categ.results"));
         const QString kept = name + QStringLiteral(".damaged");
         std::unique_ptr<named_pipe> pipe;
-        switch (t.what) {
-        case kind::nothing:
-            break;
-        case kind::own_file:
+        if (t.own_file) {
             work.write(QStringLiteral("70123.PAT.categ.results"), "True\r\n");
-            break;
-        case kind::link_to_file:
-            ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("passwd")), name));
-            break;
-        case kind::dangling_link:
-            ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("made-by-us")), name));
-            break;
-        case kind::pipe:
-            pipe = std::make_unique<named_pipe>(name);
-            break;
-        case kind::folder:
-            work.write(QStringLiteral("70123.PAT.categ.results/mine.txt"), "mine");
-            break;
+        } else if (t.what) {
+            ASSERT_TRUE(plant(*t.what, name, outside_targets(outside), pipe));
         }
         work.write(QStringLiteral("70123.PAT.categ.results.new-0a1b2c"), "killed before its rename");
 
@@ -348,9 +327,8 @@ TEST(FileWrites, ARemoveDeletesOnlyTheProgramsOwnFile)
         if (pipe) {
             EXPECT_FALSE(pipe->blocked_a_reader());
         }
-        const bool not_ours =
-            t.what == kind::link_to_file || t.what == kind::dangling_link || t.what == kind::pipe;
-        if (t.what == kind::folder) {
+        const bool not_ours = t.what && t.what != planted::folder;
+        if (t.what == planted::folder) {
             ASSERT_FALSE(removed.ok());
             EXPECT_TRUE(removed.error->description.contains(QStringLiteral("folder")));
             EXPECT_EQ(work.read(QStringLiteral("70123.PAT.categ.results/mine.txt")), "mine");
@@ -366,8 +344,8 @@ TEST(FileWrites, ARemoveDeletesOnlyTheProgramsOwnFile)
             ASSERT_TRUE(logged.has_value());
             EXPECT_TRUE(logged->description.contains(name)) << logged->description.toStdString();
             EXPECT_TRUE(logged->description.contains(kept)) << logged->description.toStdString();
-            EXPECT_EQ(is_link(kept), t.what != kind::pipe);
-            if (t.what == kind::link_to_file) {
+            EXPECT_EQ(is_link(kept), t.what != planted::pipe);
+            if (t.what == planted::link_to_file) {
                 EXPECT_EQ(QFile::symLinkTarget(kept), outside.file(QStringLiteral("passwd")));
             }
         } else {

@@ -113,6 +113,35 @@ named_pipe::~named_pipe()
         watcher_.join();
 }
 
+const char* planted_name(planted what)
+{
+    switch (what) {
+    case planted::link_to_file: return "link to a file outside";
+    case planted::dangling_link: return "dangling link";
+    case planted::link_to_folder: return "link to a folder outside";
+    case planted::pipe: return "named pipe";
+    case planted::folder: return "folder";
+    }
+    return "";
+}
+
+bool plant(planted what, const QString& name, const plant_targets& targets, std::unique_ptr<named_pipe>& pipe)
+{
+    switch (what) {
+    case planted::link_to_file: return QFile::link(targets.file, name);
+    case planted::dangling_link: return QFile::link(targets.missing, name);
+    case planted::link_to_folder: return QFile::link(targets.folder, name);
+    case planted::pipe:
+        pipe = std::make_unique<named_pipe>(name);
+        return pipe->made();
+    case planted::folder: {
+        QFile mine(name + QStringLiteral("/mine.txt"));
+        return QDir().mkpath(name) && mine.open(QIODevice::WriteOnly) && mine.write("mine") == 4;
+    }
+    }
+    return false;
+}
+
 small_disk::small_disk(int kib)
 {
     const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";

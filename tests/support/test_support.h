@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -81,6 +82,28 @@ private:
     bool stop_ = false;
     std::thread watcher_;
 };
+
+// A thing that is not a regular file, planted at a name the program uses,
+// to see that the program never takes it for a file of its own.
+enum class planted { link_to_file, dangling_link, link_to_folder, pipe, folder };
+// What a test's trace calls it: "link to a file outside", "named pipe", ...
+const char* planted_name(planted what);
+
+// Where the links that plant() makes point: file, a file the test made;
+// missing, a name where nothing is; folder, a folder that is not the
+// program's.
+struct plant_targets {
+    QString file;
+    QString missing;
+    QString folder;
+};
+
+// Plants what at name: a link to targets.file, targets.missing or
+// targets.folder; a named pipe, handed to pipe so that it lives as long as
+// the test keeps it; or a folder holding the user's "mine.txt" ("mine").
+// False when it could not be planted.
+[[nodiscard]] bool plant(planted what, const QString& name, const plant_targets& targets,
+                         std::unique_ptr<named_pipe>& pipe);
 
 // A small file system of its own (tmpfs of `kib` KiB) at a temporary
 // folder, to fill up as a full disk. Mounting needs root, as CI runs the

@@ -143,16 +143,7 @@ TEST_F(chooser_history, view_opens_the_report_or_says_there_is_none)
 // user hears that there is no history, as for a missing report.
 TEST_F(chooser_history, view_never_opens_what_is_not_a_report_of_its_own)
 {
-    enum class kind { link_to_file, dangling_link, pipe, folder };
-    const struct {
-        const char* name;
-        kind what;
-    } things[] = {
-        {"link to a file outside", kind::link_to_file},
-        {"dangling link", kind::dangling_link},
-        {"named pipe", kind::pipe},
-        {"folder", kind::folder},
-    };
+    const planted things[] = {planted::link_to_file, planted::dangling_link, planted::pipe, planted::folder};
     const QString report = QStringLiteral("history.70123.PAT.htm");
     const QString kept = report + QStringLiteral(".damaged");
     const QByteArray secret = "<html>someone else's page</html>";
@@ -160,23 +151,13 @@ TEST_F(chooser_history, view_never_opens_what_is_not_a_report_of_its_own)
     ui::pick_a_quiz* w = load();
     ASSERT_NE(w, nullptr);
     w->txtstudentname->setText(QStringLiteral("pat"));
-    for (const auto& t : things) {
-        SCOPED_TRACE(t.name);
+    for (const planted thing : things) {
+        SCOPED_TRACE(planted_name(thing));
         std::unique_ptr<named_pipe> pipe;
-        switch (t.what) {
-        case kind::link_to_file:
-            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("secret.htm")), work.file(report)));
-            break;
-        case kind::dangling_link:
-            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("made-by-us.htm")), work.file(report)));
-            break;
-        case kind::pipe:
-            pipe = std::make_unique<named_pipe>(work.file(report));
-            break;
-        case kind::folder:
-            work.write(report + QStringLiteral("/mine.txt"), "mine");
-            break;
-        }
+        ASSERT_TRUE(plant(thing, work.file(report),
+                          {outside.filePath(QStringLiteral("secret.htm")),
+                           outside.filePath(QStringLiteral("made-by-us.htm")), outside.path()},
+                          pipe));
         const qsizetype logged_before = log.appended().size();
         const qsizetype prompts_before = prompts.prompts().size();
         prompts.then_answer(answer::ok,
@@ -197,7 +178,7 @@ TEST_F(chooser_history, view_never_opens_what_is_not_a_report_of_its_own)
         if (pipe) {
             EXPECT_FALSE(pipe->blocked_a_reader());
         }
-        if (t.what == kind::folder) {
+        if (thing == planted::folder) {
             EXPECT_EQ(work.read(report + QStringLiteral("/mine.txt")), "mine");
             EXPECT_FALSE(QFileInfo::exists(work.file(kept)));
             QDir(work.file(report)).removeRecursively();
@@ -206,8 +187,8 @@ TEST_F(chooser_history, view_never_opens_what_is_not_a_report_of_its_own)
         EXPECT_TRUE(logged[0].contains(kept)) << logged[0].toStdString();
         EXPECT_FALSE(QFileInfo::exists(work.file(report)) || QFileInfo(work.file(report)).isSymLink());
         const QFileInfo aside(work.file(kept));
-        EXPECT_EQ(aside.isSymLink(), t.what != kind::pipe);
-        if (t.what == kind::link_to_file) {
+        EXPECT_EQ(aside.isSymLink(), thing != planted::pipe);
+        if (thing == planted::link_to_file) {
             EXPECT_EQ(aside.symLinkTarget(), outside.filePath(QStringLiteral("secret.htm")));
         }
         QFile::remove(work.file(kept));

@@ -186,9 +186,9 @@ TEST_F(ResultsWindow, CategoryQuizFileAfterACategoryRunOnly)
 // The run that is no category run removes the category-quiz file: what
 // lies at its name and is not a regular file is kept aside and logged, never
 // deleted without a word, and a link's target is never touched.
-enum class not_a_file { link_to_file, dangling_link, pipe };
+using tamsel::testing::planted;
 
-class CategoryQuizFileName : public ResultsWindow, public ::testing::WithParamInterface<not_a_file> {};
+class CategoryQuizFileName : public ResultsWindow, public ::testing::WithParamInterface<planted> {};
 
 TEST_P(CategoryQuizFileName, WhatIsNotTheFileIsKeptAsideNotDeleted)
 {
@@ -197,17 +197,10 @@ TEST_P(CategoryQuizFileName, WhatIsNotTheFileIsKeptAsideNotDeleted)
     tamsel::testing::temporary_folder outside;
     outside.write(QStringLiteral("notes.txt"), "the user's notes\n");
     std::unique_ptr<tamsel::testing::named_pipe> pipe;
-    switch (GetParam()) {
-    case not_a_file::link_to_file:
-        ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("notes.txt")), categ));
-        break;
-    case not_a_file::dangling_link:
-        ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("made-by-us")), categ));
-        break;
-    case not_a_file::pipe:
-        pipe = std::make_unique<tamsel::testing::named_pipe>(categ);
-        break;
-    }
+    ASSERT_TRUE(tamsel::testing::plant(
+        GetParam(), categ,
+        {outside.file(QStringLiteral("notes.txt")), outside.file(QStringLiteral("made-by-us")), outside.path()},
+        pipe));
     answered_run({3, 1, 2}, {2, 1, 2});
     program.student_name = QStringLiteral("BOB");
     category_table.category_mode = 0;
@@ -222,8 +215,8 @@ TEST_P(CategoryQuizFileName, WhatIsNotTheFileIsKeptAsideNotDeleted)
     EXPECT_FALSE(QFileInfo::exists(categ) || QFileInfo(categ).isSymLink());
     const QFileInfo aside(kept);
     EXPECT_TRUE(aside.exists() || aside.isSymLink());
-    EXPECT_EQ(aside.isSymLink(), GetParam() != not_a_file::pipe);
-    if (GetParam() == not_a_file::link_to_file) {
+    EXPECT_EQ(aside.isSymLink(), GetParam() != planted::pipe);
+    if (GetParam() == planted::link_to_file) {
         EXPECT_EQ(aside.symLinkTarget(), outside.file(QStringLiteral("notes.txt")));
     }
     const QStringList logged = log_lines_with(kept);
@@ -233,16 +226,19 @@ TEST_P(CategoryQuizFileName, WhatIsNotTheFileIsKeptAsideNotDeleted)
 }
 
 INSTANTIATE_TEST_SUITE_P(ResultsWindow, CategoryQuizFileName,
-                         ::testing::Values(not_a_file::link_to_file, not_a_file::dangling_link,
-                                           not_a_file::pipe),
-                         [](const ::testing::TestParamInfo<not_a_file>& info) {
+                         ::testing::Values(planted::link_to_file, planted::dangling_link,
+                                           planted::pipe),
+                         [](const ::testing::TestParamInfo<planted>& info) {
                              switch (info.param) {
-                             case not_a_file::link_to_file:
+                             case planted::link_to_file:
                                  return std::string("LinkToAFile");
-                             case not_a_file::dangling_link:
+                             case planted::dangling_link:
                                  return std::string("DanglingLink");
-                             case not_a_file::pipe:
+                             case planted::pipe:
                                  return std::string("NamedPipe");
+                             case planted::link_to_folder:
+                             case planted::folder:
+                                 break;
                              }
                              return std::string();
                          });
