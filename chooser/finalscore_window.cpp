@@ -435,9 +435,11 @@ void finalscore_window::Command1_Click()
 
 void finalscore_window::Command2_Click()
 {
-    Module1::open_document(context_, this,
-                           user_files::history_file_name(test_header.test_id, program.student_name),
-                           ui::show_command::maximized);
+    Module1::view_history_report(context_, this,
+                                 user_files::history_file_name(test_header.test_id, program.student_name),
+                                 QStringLiteral("Command2_Click()"), kSource,
+                                 {QString::fromUtf16(Module1::kNoHistoryMessage),
+                                  QString::fromUtf16(Module1::kNoHistoryTitle)});
 }
 
 void finalscore_window::cmdEmailResults_Click()

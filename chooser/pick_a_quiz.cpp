@@ -1126,16 +1126,8 @@ void pick_a_quiz::mnu_view_history_Click()
 {
     const QString name = user_files::clean_student_name(txtstudentname->text());
     const QString report = user_files::history_file_name(test_header.test_id, name);
-    // A link or pipe at the report's name is kept aside and logged before
-    // anything could open it; the user hears that there is no report.
-    const user_files::report_to_view view = user_files::history_report_to_view(report);
-    if (view.logged)
-        log_step(QStringLiteral("mnu_view_history_Click()"), *view.logged);
-    if (!view.open) {
-        context_.prompts.message(core::no_history_message(shown_student_name()), buttons::ok);
-        return;
-    }
-    Module1::open_document(context_, this, report, show_command::maximized);
+    Module1::view_history_report(context_, this, report, QStringLiteral("mnu_view_history_Click()"), kSource,
+                                 {core::no_history_message(shown_student_name()), {}});
 }
 
 void pick_a_quiz::mnu_email_history_Click()

@@ -89,6 +89,16 @@ QString text_by_lines(QByteArrayView bytes, bool& utf8_letters)
     return text;
 }
 
+// Bytes without a byte-order mark that show UTF-16 all through: they decode
+// without a fault, hold no NUL letter, and every line of the text is one the
+// settings reader takes.
+bool utf16_throughout(const QByteArray& bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decode(encoding, QStringDecoder::Flag::Stateless);
+    const QString text = decode(bytes);
+    return !decode.hasError() && !text.contains(QChar(u'\0')) && settings_ini::document::parse(text).whole();
+}
+
 settings_text decoded(const QByteArray& bytes)
 {
     // Windows editors start UTF-8 with a byte-order mark.
@@ -108,11 +118,13 @@ settings_text decoded(const QByteArray& bytes)
         return utf16(QStringConverter::Utf16LE);
     if (bytes.startsWith("\xFE\xFF"))
         return utf16(QStringConverter::Utf16BE);
-    // UTF-16 without a byte-order mark: the first letter's other byte is 0.
-    if (bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes.contains('\0')) {
-        if (bytes[1] == '\0' && bytes[0] != '\0')
+    // UTF-16 without a byte-order mark: the first letter's other byte is 0,
+    // and the whole file reads as UTF-16 settings. A NUL among bytes that
+    // read as UTF-8 lines (junk lines aside) is no sign of UTF-16.
+    if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
+        if (bytes[1] == '\0' && bytes[0] != '\0' && utf16_throughout(bytes, QStringConverter::Utf16LE))
             return utf16(QStringConverter::Utf16LE);
-        if (bytes[0] == '\0' && bytes[1] != '\0')
+        if (bytes[0] == '\0' && bytes[1] != '\0' && utf16_throughout(bytes, QStringConverter::Utf16BE))
             return utf16(QStringConverter::Utf16BE);
     }
     if (valid_utf8(bytes))

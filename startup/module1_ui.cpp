@@ -7,6 +7,7 @@
 #include "startup/loading.h"
 #include "startup/mdi_main.h"
 #include "startup/module1_core.h"
+#include "startup/user_files.h"
 #include "startup/welcome.h"
 #include "startup/welcome_core.h"
 
@@ -94,6 +95,19 @@ void open_document(ui::app_context& context, QWidget*, const QUrl& target, ui::s
     context.log.append(QStringLiteral("open_document()"), QStringLiteral("Module1"),
                        step_error::of(error_code::not_opened, path));
     context.prompts.message(unopened_file_message(path), ui::buttons::ok, QString(), ui::box_icon::warning);
+}
+
+void view_history_report(ui::app_context& context, QWidget* window, const QString& report,
+                         const QString& procedure, const QString& source, const no_report_box& no_report)
+{
+    const user_files::report_to_view view = user_files::history_report_to_view(report);
+    if (view.logged)
+        context.log.append(procedure, source, *view.logged);
+    if (!view.open) {
+        context.prompts.message(no_report.message, ui::buttons::ok, no_report.title);
+        return;
+    }
+    open_document(context, window, report, ui::show_command::maximized);
 }
 
 void mail_to(ui::app_context& context, QWidget* owner, const QString& address)

@@ -39,6 +39,20 @@ void open_document(ui::app_context& context, QWidget* window, const QString& tar
 void open_document(ui::app_context& context, QWidget* window, const QUrl& target,
                    ui::show_command show);
 
+// Opens the history report at report (View History in the chooser, View/Print
+// Your Score History in the results window). Only the program's own report is
+// handed to the desktop: a link, pipe or device at its name is kept aside
+// first (user_files::history_report_to_view) and a folder left as it is, each
+// logged under procedure and source; then, as when there is no report at
+// all, the user is told no_report (titled no_report_title; empty: the
+// application's title).
+struct no_report_box {
+    QString message;
+    QString title;
+};
+void view_history_report(ui::app_context& context, QWidget* window, const QString& report,
+                         const QString& procedure, const QString& source, const no_report_box& no_report);
+
 // A new mail message to the address ("mailto:" and the address, encoded).
 void mail_to(ui::app_context& context, QWidget* owner, const QString& address);
 

@@ -189,6 +189,8 @@ TEST(SettingsStore, ASettingsFileInAnotherEncodingKeepsItsLetters)
         {"Latin-1", text.toLatin1(), "Latin-1"},
         {"UTF-16 little-endian", utf16(true), "UTF-16"},
         {"UTF-16 big-endian", utf16(false), "UTF-16"},
+        {"UTF-16 little-endian without a byte-order mark", utf16(true).mid(2), "UTF-16"},
+        {"UTF-16 big-endian without a byte-order mark", utf16(false).mid(2), "UTF-16"},
         {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), "byte-order mark"},
     };
     for (const auto& f : files) {
@@ -531,6 +533,10 @@ TEST_P(DamagedSettingsFile, KeepsEveryReadableValueKeepsTheFileWholeAndTellsOnce
     EXPECT_EQ(earlier.value(QStringLiteral("order/email")).toString(), QStringLiteral("pat@example.com"));
 }
 
+// The rest of a file after a first line of 3 or 5 bytes, for a file of an
+// even size in all.
+const QByteArray kEvenSizedRest = "[stuff]\nsavedfont=16\nputanswer=bottom\n[order]\nemail=pat@example.com\r\n";
+
 const damaged_settings kDamagedSettings[] = {
     {"UnclosedQuote",
      "[stuff]\r\nsavedfont=16\r\nputanswer=bottom\r\nstudentname=\"ZOE\r\n[order]\r\nemail=pat@example.com\r\n",
@@ -547,6 +553,17 @@ const damaged_settings kDamagedSettings[] = {
      "\xEF\xBB\xBF[stuff]\r\nsavedfont=16\r\nputanswer=bottom\r\nstudentname=J\xC9R\xD4ME\r\n[order]\r\n"
      "email=pat@example.com\r\n",
      ".original", "byte-order mark"},
+    // A NUL in the first two bytes of a file of an even size looks like
+    // UTF-16 at its start only: the lines after it read as UTF-8.
+    {"NulInTheFirstLineLikeUtf16LittleEndian",
+     QByteArray("k\0\n", 3) + kEvenSizedRest, ".damaged",
+     "line 1"},
+    {"NulsInTheFirstLineLikeUtf16LittleEndian",
+     QByteArray("\x07\0\0\0\n", 5) + kEvenSizedRest,
+     ".damaged", "line 1"},
+    {"NulInTheFirstLineLikeUtf16BigEndian",
+     QByteArray("\0k\n", 3) + kEvenSizedRest, ".damaged",
+     "line 1"},
 };
 INSTANTIATE_TEST_SUITE_P(SettingsStore, DamagedSettingsFile, ::testing::ValuesIn(kDamagedSettings),
                          [](const ::testing::TestParamInfo<damaged_settings>& info) {

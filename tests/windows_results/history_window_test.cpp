@@ -194,6 +194,51 @@ TEST_F(HistoryWindow, ViewPrintTellsWhereTheReportIsWhenTheDesktopCannotOpenIt)
     EXPECT_EQ(log_lines_with(line), 1);
 }
 
+// View/Print goes through the same check as the chooser's View History: what
+// lies at the report's name and is not a regular file (a link, wherever it
+// points, or a pipe, as a save that gave up after its wait leaves the name)
+// is kept aside and logged once, never handed to the desktop, and the user
+// hears that there is no history file.
+TEST_F(HistoryWindow, ViewPrintNeverHandsWhatIsNotTheReportToTheDesktop)
+{
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    const tamsel::testing::temporary_folder outside;
+    const QByteArray secret = "<html>someone else's page</html>";
+    outside.write(QStringLiteral("secret.htm"), secret);
+    const QString secret_file = outside.file(QStringLiteral("secret.htm"));
+    const QString kept = report() + QStringLiteral(".damaged");
+    using tamsel::testing::planted;
+    for (const planted thing : {planted::link_to_file, planted::dangling_link, planted::pipe}) {
+        SCOPED_TRACE(tamsel::testing::planted_name(thing));
+        QFile::remove(report());
+        std::unique_ptr<tamsel::testing::named_pipe> pipe;
+        ASSERT_TRUE(tamsel::testing::plant(thing, world.work.file(report()),
+                                           {secret_file, outside.file(QStringLiteral("gone.htm")), outside.path()},
+                                           pipe));
+        const qsizetype logged_before = world.log.appended().size();
+        const qsizetype prompts_before = world.prompts.prompts().size();
+        world.prompts.then_answer(ui::answer::ok, QString::fromUtf16(Module1::kNoHistoryMessage));
+
+        w->Command2->click();
+
+        EXPECT_TRUE(world.desktop.history().isEmpty());
+        ASSERT_EQ(world.prompts.prompts().size(), prompts_before + 1);
+        EXPECT_EQ(world.prompts.prompts().back().title, QStringLiteral("No History File"));
+        const QStringList logged = world.log.appended().mid(logged_before);
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_TRUE(logged[0].contains(QStringLiteral(" - Command2_Click() - finalscore "))) << logged[0].toStdString();
+        EXPECT_TRUE(logged[0].contains(kept)) << logged[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(report()) || QFileInfo(report()).isSymLink());
+        EXPECT_EQ(QFileInfo(kept).isSymLink(), thing != planted::pipe);
+        if (pipe) {
+            EXPECT_FALSE(pipe->blocked_a_reader());
+        }
+        EXPECT_EQ(outside.read(QStringLiteral("secret.htm")), secret);
+        QFile::remove(kept);
+    }
+}
+
 TEST_F(HistoryWindow, MailWithoutAReportSaysSo)
 {
     finalscore_window* w = end_run(false);
