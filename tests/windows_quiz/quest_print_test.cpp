@@ -9,6 +9,7 @@
 #include "quest_window_fixture.h"
 #include "windows_startup/window_fixture.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -44,8 +45,7 @@ protected:
     }
 
     // Closes each print dialog, once it is up and has the keyboard, the way
-    // asked. Print writes the page to a file of the work folder (the
-    // machine may have no printer).
+    // asked. Print writes the page to a file of the work folder.
     void close_dialogs_by(close_by how)
     {
         closing_.stop();
@@ -65,8 +65,13 @@ protected:
                 buttons->button(QDialogButtonBox::Cancel)->click();
                 break;
             case close_by::print: {
-                const QString file = QFileInfo(QStringLiteral("printed-%1.pdf").arg(dialogs_closed)).absoluteFilePath();
-                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")); name && name->isVisible())
+                // Into a file, also where the machine has a printer: the
+                // dialog's last printer is the file.
+                if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+                    printers->setCurrentIndex(printers->count() - 1);
+                const QString file =
+                    QFileInfo(QStringLiteral("printed-%1.pdf").arg(dialogs_closed)).absoluteFilePath();
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
                     name->setText(file);
                 buttons->button(QDialogButtonBox::Ok)->click();
                 break;
@@ -101,7 +106,8 @@ TEST_F(quest_print_test, TheAnswerWindowsPrintGetsTheKeyboardBackAfterTheDialog)
     window->show_answer();
     quiz_ui::theanswer* answer_window = answer();
     ASSERT_TRUE(answer_window);
-    ASSERT_TRUE(wait_until([&] { return answer_window->Text1->state() == quiz_ui::page_view::load_state::loaded; }));
+    ASSERT_TRUE(
+        wait_until([&] { return answer_window->Text1->state() == quiz_ui::page_view::load_state::loaded; }));
     QPushButton* print = answer_window->Command2;
     print->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(wait_until([&] { return keyboard_owner() == print; }, 5000)) << owner_name();
