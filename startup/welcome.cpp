@@ -520,7 +520,7 @@ void Welcome::About_Click()
     windows.show(QStringLiteral("Welcome"));
     // The keyboard goes back to About, which opened the window, not to
     // Start, where the window's activation puts it.
-    if (self && !self->is_unloaded())
+    if (self && !self->is_unloaded() && About->isVisible())
         ui::focus_in_window(this, About);
 }
 
