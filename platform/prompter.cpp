@@ -38,8 +38,7 @@ QString describe(const recorded_prompt& p)
 answer qt_prompter::message(const QString& text, buttons choice, const QString& title,
                             box_icon icon)
 {
-    const keyboard_place opened_from = keyboard_place::current();
-    QMessageBox box(opened_from.window());
+    QMessageBox box(keyboard_place::current().window());
     box.setWindowTitle(box_title(title));
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
@@ -70,9 +69,7 @@ answer qt_prompter::message(const QString& text, buttons choice, const QString& 
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
-    const int pressed = box.exec();
-    box.hide();
-    opened_from.restore(&box);
+    const int pressed = exec_giving_keyboard_back(box);
     switch (pressed) {
     case QMessageBox::Ok: return answer::ok;
     case QMessageBox::Yes: return answer::yes;

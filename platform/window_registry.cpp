@@ -45,7 +45,7 @@ void managed_window::closeEvent(QCloseEvent* event)
 
 void managed_window::keyPressEvent(QKeyEvent* event)
 {
-    if (press_for_enter(this, *event)) {
+    if (press_for_enter(this, *event) || press_for_escape(cancel_button(), *event)) {
         event->accept();
         return;
     }

@@ -26,6 +26,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QPushButton;
 
 namespace tamsel::ui {
 
@@ -79,6 +80,8 @@ public:
     // nullptr: the window's own choice (where the focus was left, or what
     // its Load or Activate put it on).
     virtual QWidget* first_focus() const { return nullptr; }
+    // The button that Escape presses (the window's Close), nullptr: none.
+    virtual QPushButton* cancel_button() const { return nullptr; }
 
     // The frame returns the area its child windows live in.
     virtual QMdiArea* mdi_area() { return nullptr; }
@@ -93,8 +96,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     // Enter that no control of the window took presses the focused push
-    // button, else the window's default button (see press_for_enter). A
-    // window that handles keys itself passes them on to this one.
+    // button, else the window's default button (see press_for_enter);
+    // Escape presses the cancel button. A window that handles keys itself
+    // passes them on to this one.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

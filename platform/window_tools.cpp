@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -146,6 +147,15 @@ bool press_for_enter(QWidget* window, const QKeyEvent& key)
     return true;
 }
 
+bool press_for_escape(QPushButton* cancel, const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Escape || key.isAutoRepeat() || key.modifiers() != Qt::NoModifier
+        || !can_press(cancel))
+        return false;
+    cancel->click();
+    return true;
+}
+
 bool focus_in_window(QWidget* window, QWidget* focus)
 {
     if (!window || !window->isVisible())
@@ -271,6 +281,15 @@ void keyboard_place::restore(const QWidget* closing) const
     given_back& remembered = last_given_back();
     remembered.window = window;
     remembered.focus = window->focusWidget();
+}
+
+int exec_giving_keyboard_back(QDialog& dialog)
+{
+    const keyboard_place opened_from = keyboard_place::current();
+    const int result = dialog.exec();
+    dialog.hide();
+    opened_from.restore(&dialog);
+    return result;
 }
 
 }  // namespace tamsel::ui

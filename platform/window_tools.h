@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QWidget>
 
+class QDialog;
 class QKeyEvent;
 class QListWidget;
+class QPushButton;
 
 namespace tamsel::ui {
 
@@ -76,6 +78,11 @@ private:
     QPointer<QWidget> focus_;
 };
 
+// Runs a dialog modally (exec) and, once it has closed by whatever way,
+// gives the keyboard back to where it was when the dialog opened (see
+// keyboard_place). Returns exec's result.
+int exec_giving_keyboard_back(QDialog& dialog);
+
 // Where a window of `size` stands on `screen` clear of `keep`: below,
 // above, right or left of it, the first place that holds it whole. Where
 // none does (a small screen), at `fallback`, moved onto the screen as far as
@@ -94,6 +101,12 @@ QPoint place_clear_of(const QRect& screen, const QRect& keep, const QSize& size,
 // other key, with the modifiers other than the keypad's, a repeat of a held
 // key, or nothing to press.
 bool press_for_enter(QWidget* window, const QKeyEvent& key);
+
+// Escape in a window of the program presses its cancel button (Close,
+// Cancel), where it has one on screen and enabled, as Qt does by itself only
+// inside dialogs. True when the button was pressed; false for any other key,
+// with modifiers, or nothing to press.
+bool press_for_escape(QPushButton* cancel, const QKeyEvent& key);
 
 // Puts the focus on `focus` when it can take it, else on the first control
 // of `window` that takes the focus by Tab (or on the window itself). False

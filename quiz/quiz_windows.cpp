@@ -1,6 +1,7 @@
 #include "quiz/quiz_windows.h"
 
 #include "model/run_state.h"
+#include "platform/window_tools.h"
 #include "quiz/diagram_window.h"
 #include "quiz/exhibit_window.h"
 #include "quiz/html_event.h"
@@ -38,8 +39,11 @@ bool dialog_page_printer::print(page_view& page, QWidget* owner, ui::window_regi
     // with the page.
     auto printer = std::make_shared<QPrinter>();
     {
+        // Closed by any way, the dialog gives the keyboard back to the
+        // control that opened it: a desktop without a window manager would
+        // leave no window of the program active.
         QPrintDialog dialog(printer.get(), owner);
-        if (dialog.exec() != QDialog::Accepted)
+        if (ui::exec_giving_keyboard_back(dialog) != QDialog::Accepted)
             return true;
     }
     auto finished = std::make_shared<std::optional<bool>>();

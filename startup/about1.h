@@ -2,7 +2,7 @@
 // The About window: the edition picture, the loaded test's product details
 // and a support mail. Its openers wait for it (settings.modal_wait) until it
 // is unloaded; opened from the chooser, both Close and the close box bring
-// the chooser back.
+// the chooser back. Escape closes it as Close does.
 
 #include "platform/app_context.h"
 
@@ -21,6 +21,7 @@ public:
     bool form_query_unload(ui::unload_mode mode) override;
     void form_unload() override;
     Qt::WindowFlags child_window_flags() const override;
+    QPushButton* cancel_button() const override { return Command1; }
 
     void Command3_Click();  // E-Mail Support
     void Command1_Click();  // Close

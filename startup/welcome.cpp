@@ -1,6 +1,7 @@
 #include "startup/welcome.h"
 
 #include "model/run_state.h"
+#include "platform/window_tools.h"
 #include "platform/wrapping_label.h"
 #include "startup/builtin_pictures.h"
 #include "startup/ctooltip.h"
@@ -517,6 +518,10 @@ void Welcome::About_Click()
     if (ended == ui::window_registry::wait_end::window_gone || !self)
         return;
     windows.show(QStringLiteral("Welcome"));
+    // The keyboard goes back to About, which opened the window, not to
+    // Start, where the window's activation puts it.
+    if (self && !self->is_unloaded() && About->isVisible())
+        ui::focus_in_window(this, About);
 }
 
 void Welcome::Command1_Click()

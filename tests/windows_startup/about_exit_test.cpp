@@ -4,6 +4,8 @@
 #include "startup/mdi_main.h"
 #include "startup_fixture.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -127,6 +129,73 @@ TEST_F(AboutWindow, TheWelcomeWindowWaitsForItAndComesBack)
     EXPECT_EQ(settings.modal_wait, 0);
     EXPECT_TRUE(settings.return_form.isEmpty());
     EXPECT_EQ(world.windows.running_waits(), 0);
+}
+
+// The About window by the keyboard, on a desktop without a window manager:
+// Space on the welcome window's About opens it with the keyboard in it;
+// Escape closes it, as Enter and Alt+C (its Close) do, and the keyboard is
+// back on About, not on Start, so that the next Space opens it again.
+TEST_F(AboutWindow, ClosedByTheKeyboardItGivesTheKeyboardBackToAbout)
+{
+    using tamsel::testing::keyboard_owner;
+    using tamsel::testing::press_key;
+    start();
+    Welcome* w = welcome();
+    ASSERT_NE(w, nullptr);
+    QWidget* frame = world.windows.find(QStringLiteral("MDI_MAIN"));
+    frame->activateWindow();
+    w->About->setFocus();
+    ASSERT_TRUE(tamsel::testing::process_events_until([&] { return keyboard_owner() == w->About; }, 5000));
+
+    struct way {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const way ways[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"Alt+C", Qt::Key_C, Qt::AltModifier},
+    };
+    for (const way& k : ways) {
+        SCOPED_TRACE(k.name);
+        // Once the About window has the keyboard, the key; a window that
+        // stays open is closed by its Close after a while, so that the
+        // welcome window's wait ends.
+        bool pressed = false;
+        bool stayed_open = false;
+        QElapsedTimer open_for;
+        QTimer closing;
+        closing.setInterval(5);
+        QObject::connect(&closing, &QTimer::timeout, [&] {
+            About1* window = about();
+            if (!window || !world.windows.is_shown(QStringLiteral("About1")))
+                return;
+            if (!open_for.isValid())
+                open_for.start();
+            const QWidget* owner = keyboard_owner();
+            if (!pressed && owner && window->isAncestorOf(owner)) {
+                pressed = true;
+                press_key(k.key, k.modifiers);
+            } else if (open_for.elapsed() > 2000 && !stayed_open) {
+                stayed_open = true;
+                window->Command1->click();
+            }
+        });
+        closing.start();
+        ASSERT_TRUE(press_key(Qt::Key_Space));
+        closing.stop();
+        EXPECT_TRUE(pressed) << "the About window never had the keyboard";
+        EXPECT_FALSE(stayed_open);
+        EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("About1")));
+        EXPECT_TRUE(world.windows.is_shown(QStringLiteral("Welcome")));
+        tamsel::testing::process_events_for(20);
+        EXPECT_EQ(QApplication::activeWindow(), frame);
+        EXPECT_EQ(keyboard_owner(), w->About)
+            << (keyboard_owner() ? keyboard_owner()->objectName().toStdString() : "no control has the keyboard");
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(AboutWindow, FromTheChooserCloseAndTheCloseBoxBothBringItBack)
