@@ -182,10 +182,11 @@ bool quest_window_test::page_settled(int position) const
            && window->WebBrowser1->state() != quiz_ui::page_view::load_state::loading && !window->reading_page();
 }
 
-quiz_ui::quest* quest_window_test::start_run_with_keyboard(std::initializer_list<int> entries)
+quiz_ui::quest* quest_window_test::start_run_with_keyboard(std::initializer_list<int> entries,
+                                                          const run_options& options)
 {
     windows.show(QStringLiteral("MDI_MAIN"));
-    quiz_ui::quest* window = start_run(entries);
+    quiz_ui::quest* window = start_run(entries, options);
     if (!window)
         return nullptr;
     window->window()->activateWindow();

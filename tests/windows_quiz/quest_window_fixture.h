@@ -66,7 +66,11 @@ protected:
     // start_run with the frame on screen and the active window, as the
     // program shows it, and the keyboard on Next; nullptr when the keyboard
     // did not get there.
-    quiz_ui::quest* start_run_with_keyboard(std::initializer_list<int> entries);
+    quiz_ui::quest* start_run_with_keyboard(std::initializer_list<int> entries, const run_options& options);
+    quiz_ui::quest* start_run_with_keyboard(std::initializer_list<int> entries)
+    {
+        return start_run_with_keyboard(entries, run_options{});
+    }
 
     quiz_ui::quest* question() const;
     quiz_ui::theanswer* answer() const;
