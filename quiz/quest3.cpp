@@ -550,7 +550,8 @@ bool quest::eventFilter(QObject* watched, QEvent* event)
             // answer, as in the page: the keyboard goes into the page with
             // the key. Any other Alt key (a menu's, a button's) leaves the
             // keyboard where it is.
-            if (key->modifiers() == Qt::AltModifier && !in_page && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z
+            if (key->modifiers() == Qt::AltModifier && !in_page && key->key() >= Qt::Key_A
+                && key->key() <= Qt::Key_Z
                 && html_question::answer_access_keys().contains(QChar(u'a' + (key->key() - Qt::Key_A)))) {
                 WebBrowser1->setFocus(Qt::ShortcutFocusReason);
                 QWidget* page = WebBrowser1->input_widget();

@@ -85,7 +85,8 @@ QString input_block(const question_record& q)
     const int count = qBound(0, int(quiz_run.answer_count), kAnswerSlots);
     // The tables only lay the page out: a screen reader reads no table,
     // rows or cells (a cell would be named by its whole text) around them.
-    const QString table = QStringLiteral("<table role=presentation border='0' cellpadding='2' cellspacing='1' width='100%'>");
+    const QString table =
+        QStringLiteral("<table role=presentation border='0' cellpadding='2' cellspacing='1' width='100%'>");
     const QString row_start = QStringLiteral("<tr><td width='25' valign='top'>");
     const QString row_end = QStringLiteral("</option><br></td></tr>") + kCrLf;
     // The answer's text, in a cell of its own: the page's markup may hold
@@ -271,7 +272,8 @@ QString build_question_html(question_record& q)
     body += QStringLiteral("TABLE{font-size:") + size + QStringLiteral(" pt}") + kCrLf;
     body += QStringLiteral("BODY{font-family:") + settings.font_name + u'}' + kCrLf;
     body += QStringLiteral("</style>") + kCrLf;
-    body += QStringLiteral("<table role=presentation border=0 cellpadding=0 cellspacing=0 width=100% height=100% >");
+    body += QStringLiteral(
+        "<table role=presentation border=0 cellpadding=0 cellspacing=0 width=100% height=100% >");
     body += manage_tabs::tab_strip_html(1);
     body += QStringLiteral("<tr><td valign=top>") + standard_number(quiz_run.current_position) + QStringLiteral(".) ")
             + q.question_text + QStringLiteral("<p>");

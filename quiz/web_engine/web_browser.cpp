@@ -345,7 +345,9 @@ public:
         // While a screen reader reads the page, the page's focus follows
         // the keyboard into and out of the view.
         QObject::connect(qApp, &QApplication::focusChanged, view_, [this](QWidget* old, QWidget* now) {
-            const auto inside = [this](const QWidget* w) { return w && (w == view_ || view_->isAncestorOf(w)); };
+            const auto inside = [this](const QWidget* w) {
+                return w && (w == view_ || view_->isAncestorOf(w));
+            };
             if (inside(old) == inside(now) || !tree_read())
                 return;
             page_->runJavaScript(QString::fromLatin1(inside(now) ? kKeyboardHere : kKeyboardElsewhere),

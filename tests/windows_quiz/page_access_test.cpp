@@ -146,6 +146,12 @@ protected:
         return reading;
     }
 
+    bool answer_page_loaded() const
+    {
+        return shown(QStringLiteral("theanswer"))
+               && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded;
+    }
+
     // A screen reader runs before the first page is written: the engine
     // has started (and turns its pages' trees on as Qt's accessibility
     // comes on), then the accessibility bridge turns Qt's accessibility on.
@@ -212,9 +218,11 @@ TEST_F(PageAccess, AScreenReaderReadsTheQuestionAndEveryAnswerByItsNameAndNotThe
         // Each answer is read once, by its input: not again by the letter
         // and the text the page shows beside it.
         if (p.input_role != QAccessible::EditableText) {
-            for (int slot = 1; slot <= p.input_names.size(); ++slot)
-                EXPECT_EQ(count_texts_containing(reading.nodes, simplified(question_table[p.entry].answers[slot])), 1)
+            for (int slot = 1; slot <= p.input_names.size(); ++slot) {
+                const QString answer = simplified(question_table[p.entry].answers[slot]);
+                EXPECT_EQ(count_texts_containing(reading.nodes, answer), 1)
                     << "answer " << slot << "; the reader found: " << seen.join(u" | ").toStdString();
+            }
         }
         ++at;
     }
@@ -259,10 +267,9 @@ TEST_F(PageAccess, OnlyTheControlWithTheKeyboardSaysItHasIt)
     EXPECT_EQ(focused_controls(window), next);
 
     // Tab into the page: the first answer has the keyboard, Next no longer.
-    auto in_page = [&] { return keyboard_owner() && window->WebBrowser1->isAncestorOf(keyboard_owner()); };
-    for (int tab = 0; tab < 8 && !in_page(); ++tab)
+    for (int tab = 0; tab < 8 && !keyboard_in_page(); ++tab)
         ASSERT_TRUE(press_key(Qt::Key_Tab));
-    ASSERT_TRUE(in_page());
+    ASSERT_TRUE(keyboard_in_page());
     const QString first = lettered_answers(1, 1).first();
     EXPECT_TRUE(wait_until([&] { return focused_controls(window).contains(first); }, 5000))
         << focused_controls(window).join(u" | ").toStdString();
@@ -270,19 +277,15 @@ TEST_F(PageAccess, OnlyTheControlWithTheKeyboardSaysItHasIt)
 
     // A wrong answer: the answer window comes with the keyboard on Close.
     press_key(Qt::Key_Space);
-    ASSERT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, QStringLiteral("document.querySelector('input[value=V1]').checked")).toBool(); }, 5000));
+    ASSERT_TRUE(wait_until([&] { return input_checked(QStringLiteral("V1")); }, 5000));
     QStringList answer_focused{QStringLiteral("not looked at")};
-    when(
-        [&] {
-            return shown(QStringLiteral("theanswer")) && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded
-                   && keyboard_owner() == answer()->Closeb;
-        },
-        [&] {
-            const QStringList close{QStringLiteral("Close")};
-            wait_until([&] { return focused_controls(answer()) == close; }, 5000);
-            answer_focused = focused_controls(answer());
-            answer()->Closeb->click();
-        });
+    when([&] { return answer_page_loaded() && keyboard_owner() == answer()->Closeb; },
+         [&] {
+             const QStringList close{QStringLiteral("Close")};
+             wait_until([&] { return focused_controls(answer()) == close; }, 5000);
+             answer_focused = focused_controls(answer());
+             answer()->Closeb->click();
+         });
     window->cmd_buttons[0]->click();
     ASSERT_TRUE(wait_for_page(2));
     EXPECT_EQ(answer_focused, QStringList{QStringLiteral("Close")});
@@ -315,19 +318,23 @@ TEST_F(PageAccess, TheFocusActionOnAnAnswerPutsTheKeyboardOnIt)
         ASSERT_TRUE(read_page(entry, c.role, answers, window).complete);
         QAccessibleInterface* input = shown_node(window, c.role, answers.last());
         ASSERT_TRUE(input && input->actionInterface());
-        ASSERT_TRUE(input->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
-        input->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        const QString focus = QAccessibleActionInterface::setFocusAction();
+        ASSERT_TRUE(input->actionInterface()->actionNames().contains(focus));
+        input->actionInterface()->doAction(focus);
 
-        EXPECT_TRUE(wait_until([&] { return keyboard_owner() && window->WebBrowser1->isAncestorOf(keyboard_owner()); }, 5000))
-            << "the keyboard stayed on " << (keyboard_owner() ? keyboard_owner()->objectName().toStdString() : "nothing");
+        EXPECT_TRUE(wait_until([&] { return keyboard_in_page(); }, 5000))
+            << "the keyboard stayed on "
+            << (keyboard_owner() ? keyboard_owner()->objectName().toStdString() : "nothing");
         press_key(Qt::Key_Space);
         // That answer alone is chosen.
-        const QString chosen = QStringLiteral("(function () { var inputs = document.querySelectorAll('input'), n = 0;"
-                                              "  for (var i = 0; i < inputs.length; ++i) if (inputs[i].checked) ++n;"
-                                              "  return n + ' ' + inputs[%1].checked; })()")
-                                   .arg(c.slot - 1);
-        EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, chosen).toString() == u"1 true"; }, 5000))
-            << run_script(window->WebBrowser1, chosen).toString().toStdString();
+        const QString chosen =
+            QStringLiteral("(function () { var inputs = document.querySelectorAll('input'), n = 0;"
+                           "  for (var i = 0; i < inputs.length; ++i) if (inputs[i].checked) ++n;"
+                           "  return n + ' ' + inputs[%1].checked; })()")
+                .arg(c.slot - 1);
+        const auto chosen_now = [&] { return run_script(window->WebBrowser1, chosen).toString(); };
+        EXPECT_TRUE(wait_until([&] { return chosen_now() == u"1 true"; }, 5000))
+            << chosen_now().toStdString();
         EXPECT_EQ(quiz_run.current_position, c.position) << "Space pressed Next";
     }
 }
@@ -339,10 +346,11 @@ TEST_F(PageAccess, TheAnswerPageAndItsPicturesHaveNames)
     ASSERT_TRUE(screen_reader_reads());
     quiz_ui::quest* window = start_run({1, 2}, {.show_answer_when_wrong = 1});
     ASSERT_TRUE(window);
-    EXPECT_TRUE(wait_until([&] { return shown_node(window, QAccessible::WebDocument, QStringLiteral("Question")); }));
+    EXPECT_TRUE(
+        wait_until([&] { return shown_node(window, QAccessible::WebDocument, QStringLiteral("Question")); }));
     QStringList documents{QStringLiteral("not looked at")};
     QStringList pictures;
-    when([&] { return shown(QStringLiteral("theanswer")) && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded; },
+    when([&] { return answer_page_loaded(); },
          [&] {
              wait_until([&] { return !names_of(shown_tree(answer()), QAccessible::Graphic).isEmpty(); });
              const QList<node> nodes = shown_tree(answer());

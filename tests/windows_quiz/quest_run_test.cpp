@@ -288,16 +288,15 @@ TEST_F(quest_run_test, AltKeysLeaveTheKeyboardWhereItIsButAnAnswersLetterChooses
         ASSERT_TRUE(wait_until([&] { return keyboard_owner() == next; }, 5000));
         c.keys();
         process_events_for(100);
-        EXPECT_EQ(keyboard_owner(), next) << (keyboard_owner() ? keyboard_owner()->metaObject()->className() : "nothing");
+        EXPECT_EQ(keyboard_owner(), next)
+            << (keyboard_owner() ? keyboard_owner()->metaObject()->className() : "nothing");
     }
 
     next->setFocus();
     ASSERT_TRUE(wait_until([&] { return keyboard_owner() == next; }, 5000));
     press_key(Qt::Key_B, Qt::AltModifier);
-    EXPECT_TRUE(wait_until([&] { return keyboard_owner() && window->WebBrowser1->isAncestorOf(keyboard_owner()); }, 5000));
-    EXPECT_TRUE(wait_until(
-        [&] { return run_script(window->WebBrowser1, QStringLiteral("document.querySelector('input[value=V2]').checked")).toBool(); },
-        5000));
+    EXPECT_TRUE(wait_until([&] { return keyboard_in_page(); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return input_checked(QStringLiteral("V2")); }, 5000));
     EXPECT_EQ(quiz_run.current_position, 1);
 }
 

@@ -213,6 +213,19 @@ void quest_window_test::check_radio(int slot)
                QStringLiteral("document.querySelectorAll('input[name=\"radio1\"]')[%1].click(); true").arg(slot - 1));
 }
 
+bool quest_window_test::input_checked(const QString& value)
+{
+    return run_script(question()->WebBrowser1,
+                      QStringLiteral("document.querySelector('input[value=%1]').checked").arg(value))
+        .toBool();
+}
+
+bool quest_window_test::keyboard_in_page() const
+{
+    const QWidget* keyboard = keyboard_owner();
+    return keyboard && question() && question()->WebBrowser1->isAncestorOf(keyboard);
+}
+
 void quest_window_test::check_box(int slot)
 {
     run_script(question()->WebBrowser1, QStringLiteral("document.forms['frm'].elements['ans%1'].click(); true").arg(slot));

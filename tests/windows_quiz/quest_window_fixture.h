@@ -90,6 +90,11 @@ protected:
     // Runs a script on a page and returns its result.
     static QVariant run_script(quiz_ui::page_view* page, const QString& script);
     void check_radio(int slot);
+    // The question page's input of that value ("V2" for the second radio
+    // button) is checked.
+    bool input_checked(const QString& value);
+    // The keyboard is in the question window's page.
+    bool keyboard_in_page() const;
     void check_box(int slot);
     void type_fill_in(const QString& text);
     QString page_text(quiz_ui::page_view* page);

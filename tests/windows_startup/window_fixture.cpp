@@ -164,8 +164,8 @@ bool is_picture(const QWidget* w)
 
 bool is_control(const QWidget* w)
 {
-    return is_picture(w) || qobject_cast<const QGraphicsView*>(w) || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
-           || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
+    return is_picture(w) || qobject_cast<const QGraphicsView*>(w) || qobject_cast<const QAbstractButton*>(w)
+           || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
            || qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractItemView*>(w)
            || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
            || qobject_cast<const quiz_ui::page_view*>(w);
