@@ -348,7 +348,8 @@ public:
             const auto inside = [this](const QWidget* w) {
                 return w && (w == view_ || view_->isAncestorOf(w));
             };
-            if (inside(old) == inside(now) || !tree_read())
+            // (A view that is going loses its page first.)
+            if (!page_ || inside(old) == inside(now) || !tree_read())
                 return;
             page_->runJavaScript(QString::fromLatin1(inside(now) ? kKeyboardHere : kKeyboardElsewhere),
                                  QWebEngineScript::ApplicationWorld);
