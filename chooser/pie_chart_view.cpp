@@ -14,6 +14,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScrollArea>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace tamsel {
@@ -75,6 +76,7 @@ pie_chart_player::pie_chart_player(QWidget* parent)
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setObjectName(QStringLiteral("chart_view"));
+    view->setAccessibleName(QStringLiteral("Score graph"));
     view_ = view;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -191,6 +193,14 @@ void pie_chart_player::play(const finalscore::pie_chart& chart)
     }
     if (legend)
         fill_legend(chart);
+    // A screen reader reads the chart by its title, and its figures (each
+    // slice's label with its count) as the chart's description: the drawn
+    // pie gives it nothing to read.
+    QStringList figures;
+    for (const finalscore::pie_slice& s : chart.slices)
+        figures << shown_label(s);
+    view_->setAccessibleName(chart.title.isEmpty() ? QStringLiteral("Score graph") : chart.title);
+    view_->setAccessibleDescription(figures.join(QStringLiteral(", ")));
     legend_->setVisible(legend);
     place_legend();
 }

@@ -182,8 +182,7 @@ QString set_wow_explanation_html(QString& body)
             || quiz_text::is_lab_marker(diagram))
             continue;
         body += kCrLf + QStringLiteral("<hr>Diagram ") + standard_number(n) + QStringLiteral("<br>") + kCrLf
-                + QStringLiteral("<img src=") + kQuote + settings.data_folder + diagram + kQuote
-                + QStringLiteral("><p>");
+                + html_question::diagram_picture(settings.data_folder + diagram, n) + QStringLiteral("<p>");
     }
     if (!trim_blanks(q.tutor_video).isEmpty()) {
         const bool embedded = settings.embed_media_player != 0;

@@ -36,6 +36,10 @@ public:
     // A click of an element with an id, as the page's click script reports
     // it: the page number the page carries and the element's id.
     virtual void element_clicked(int page, const QString& element_id) = 0;
+    // While a screen reader reads the page and the browser does not have
+    // the keyboard, something moved the page's focus to an element: the
+    // screen reader's focus action on it. The page number the page carries.
+    virtual void element_focused(int page) = 0;
 };
 
 // One browser: a widget with its page.

@@ -43,6 +43,7 @@ Diagram::Diagram(ui::app_context& context) : ui::managed_window(context.windows)
     Picture->setContentsMargins(8, 8, 8, 8);
     Image1->setWidget(Picture);
     Image1->setAccessibleName(QStringLiteral("Diagram"));
+    Picture->setAccessibleName(QStringLiteral("Diagram picture"));
 
     Command1 = new QPushButton(QStringLiteral("&Close"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

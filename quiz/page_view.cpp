@@ -2,6 +2,7 @@
 
 #include "quiz/page_engine.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -21,6 +22,13 @@ bool is_web_address(const QUrl& url)
 QString page_number_tag(int page)
 {
     return QStringLiteral("<meta name=\"tamsel-page\" content=\"%1\">").arg(page);
+}
+
+QString page_title_tag(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    return QStringLiteral("<title>") + name.toHtmlEscaped() + QStringLiteral("</title>");
 }
 
 QString page_font_style(int points)
@@ -88,7 +96,8 @@ int page_view::write(const QString& document, const QString& base_folder)
         return page_;
     }
     own_load_ = true;
-    browser_->set_html(page_number_tag(page_) + document, QUrl::fromLocalFile(base_folder));
+    browser_->set_html(page_number_tag(page_) + page_title_tag(accessibleName()) + document,
+                       QUrl::fromLocalFile(base_folder));
     return page_;
 }
 
@@ -147,6 +156,18 @@ void page_view::renderer_ended()
 void page_view::element_clicked(int page, const QString& element_id)
 {
     page_clicked(page, element_id);
+}
+
+void page_view::element_focused(int page)
+{
+    // A screen reader put the page's focus on an element: the keyboard goes
+    // there too, so that the next key acts on what the reader announced.
+    if (page != page_ || state_ != load_state::loaded || !browser_)
+        return;
+    const QWidget* keyboard = QApplication::focusWidget();
+    if (keyboard && (keyboard == this || isAncestorOf(keyboard)))
+        return;
+    setFocus(Qt::OtherFocusReason);
 }
 
 page_view::wait_end page_view::wait_loaded(ui::window_registry& windows, const QObject* guard, int timeout_ms)

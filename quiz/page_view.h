@@ -44,6 +44,7 @@ public:
 
     // Writes a whole document; its relative names resolve in base_folder
     // (a folder path ending in "/"). The previous page's click objects go.
+    // The document is titled by the view's accessible name.
     // Returns the new page's number.
     int write(const QString& document, const QString& base_folder);
 
@@ -103,6 +104,7 @@ private:
     void load_finished(bool ok) override;
     void renderer_ended() override;
     void element_clicked(int page, const QString& element_id) override;
+    void element_focused(int page) override;
 
     page_engine& engine_;
     std::unique_ptr<browser> browser_;
@@ -117,6 +119,10 @@ private:
 
 // The markup that carries a page's number for the view's click script.
 QString page_number_tag(int page);
+
+// The title of a written page: the view's accessible name, which a screen
+// reader announces as the name of the page's document. Empty without a name.
+QString page_title_tag(const QString& name);
 
 // The page font size as this browser reads it. The pages' own style block
 // writes the size with a blank before the unit ("12 pt"), which the engine

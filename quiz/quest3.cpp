@@ -546,8 +546,19 @@ bool quest::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (widget && (widget == this || isAncestorOf(widget))) {
             const bool in_page = WebBrowser1 && WebBrowser1->isAncestorOf(widget);
-            if (key->modifiers() == Qt::AltModifier && !in_page)
-                WebBrowser1->setFocus();
+            // Alt and an answer's letter (its access key) chooses that
+            // answer, as in the page: the keyboard goes into the page with
+            // the key. Any other Alt key (a menu's, a button's) leaves the
+            // keyboard where it is.
+            if (key->modifiers() == Qt::AltModifier && !in_page && key->key() >= Qt::Key_A
+                && key->key() <= Qt::Key_Z
+                && html_question::answer_access_keys().contains(QChar(u'a' + (key->key() - Qt::Key_A)))) {
+                WebBrowser1->setFocus(Qt::ShortcutFocusReason);
+                QWidget* page = WebBrowser1->input_widget();
+                if (page != WebBrowser1)
+                    QCoreApplication::sendEvent(page, event);
+                return true;
+            }
             // Enter in the page (a choice made, an answer typed) is Next, the
             // window's default button; the page itself has nothing to send.
             if (in_page && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

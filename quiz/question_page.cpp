@@ -36,7 +36,9 @@ QString mark_of(const question_record& q, int n)
 // The name a screen reader announces for the input of slot n: its letter and
 // the answer's text, without the answer's markup. The page shows the same
 // letter and text beside the input; a label element there would change how
-// the page looks and how a click on the text acts, so the input carries it.
+// the page looks and how a click on the text acts, so the input carries it,
+// and the letter and text beside it are hidden from the reader (shown_only),
+// which would otherwise read each answer three times.
 QString accessible_name(const question_record& q, int n)
 {
     static const QRegularExpression tag(QStringLiteral("<[A-Za-z/!][^>]*>"));
@@ -47,6 +49,13 @@ QString accessible_name(const question_record& q, int n)
     text = text.replace(blanks, QStringLiteral(" ")).trimmed();
     text.replace(kQuote, QStringLiteral("&quot;"));
     return QStringLiteral(" aria-label=") + kQuote + text + kQuote;
+}
+
+// Markup that the page shows and a screen reader skips: the input beside it
+// already says it.
+QString shown_only(const QString& html)
+{
+    return QStringLiteral("<span aria-hidden=true>") + html + QStringLiteral("</span>");
 }
 
 // What the fill-in box asks for: the page's instruction under the answers,
@@ -74,23 +83,29 @@ QString input_block(const question_record& q)
 {
     const QString& kind = settings.input_kind;
     const int count = qBound(0, int(quiz_run.answer_count), kAnswerSlots);
-    const QString table = QStringLiteral("<table border='0' cellpadding='2' cellspacing='1' width='100%'>");
+    // The tables only lay the page out: a screen reader reads no table,
+    // rows or cells (a cell would be named by its whole text) around them.
+    const QString table =
+        QStringLiteral("<table role=presentation border='0' cellpadding='2' cellspacing='1' width='100%'>");
     const QString row_start = QStringLiteral("<tr><td width='25' valign='top'>");
     const QString row_end = QStringLiteral("</option><br></td></tr>") + kCrLf;
+    // The answer's text, in a cell of its own: the page's markup may hold
+    // anything, so the whole cell is hidden from a screen reader.
+    const QString answer_cell_start = QStringLiteral("</td><td aria-hidden=true>");
     QString block;
     if (kind == quest::kRadioButton) {
         block = variables_script(QString::number(count), QStringLiteral("radio")) + table;
         for (int n = 1; n <= count; ++n)
-            block += row_start + kCrLf + kCrLf + radio_input(q, n) + settings.option_labels[n]
-                     + QStringLiteral("</td><td>") + kCrLf + q.answers[n] + row_end;
+            block += row_start + kCrLf + kCrLf + radio_input(q, n) + shown_only(settings.option_labels[n])
+                     + answer_cell_start + kCrLf + q.answers[n] + row_end;
         block += QStringLiteral("</td></tr></table>");
     } else if (kind == quest::kCheckBox) {
         block = variables_script(QString::number(count), QStringLiteral("multiple")) + table;
         for (int n = 1; n <= count; ++n)
             block += row_start + kCrLf + QStringLiteral("<input type=checkbox accesskey=") + kQuote + option_key(n)
                      + kQuote + u' ' + mark_of(q, n) + QStringLiteral(" name=ans") + QString::number(n)
-                     + QStringLiteral(" value=") + QString::number(n) + accessible_name(q, n) + u'>' + settings.option_labels[n]
-                     + QStringLiteral("</td><td>") + kCrLf + q.answers[n] + row_end;
+                     + QStringLiteral(" value=") + QString::number(n) + accessible_name(q, n) + u'>'
+                     + shown_only(settings.option_labels[n]) + answer_cell_start + kCrLf + q.answers[n] + row_end;
         block += QStringLiteral("</td></tr></table>");
     } else if (kind == quest::kFillIn) {
         QString typed = q.typed_answer;
@@ -104,7 +119,7 @@ QString input_block(const question_record& q)
     } else if (kind == quest::kWinSim) {
         block = variables_script(QString::number(count), QStringLiteral("radio"));
         for (int n = 1; n <= count; ++n)
-            block += kCrLf + radio_input(q, n) + settings.option_labels[n] + q.answers[n]
+            block += kCrLf + radio_input(q, n) + shown_only(settings.option_labels[n] + q.answers[n])
                      + QStringLiteral("</option><br>");
     }
     return block;
@@ -139,6 +154,18 @@ QString instruction()
 
 }  // namespace
 
+QString answer_access_keys()
+{
+    const QString& kind = settings.input_kind;
+    if (kind != quest::kRadioButton && kind != quest::kCheckBox && kind != quest::kWinSim)
+        return {};
+    QString keys;
+    const int count = qBound(0, int(quiz_run.answer_count), kAnswerSlots);
+    for (int n = 1; n <= count; ++n)
+        keys += option_key(n);
+    return keys;
+}
+
 std::optional<QString> read_page_prefix(const QString& program_folder, step_result* failure)
 {
     const QString path = file_names::resolve(program_folder, QString::fromUtf16(kPagePrefixFile));
@@ -165,6 +192,12 @@ void make_first_picture_absolute(QString& text, const QString& folder)
     if (quote < 0)
         return;
     text.insert(quote + 1, folder);
+}
+
+QString diagram_picture(const QString& path, int n)
+{
+    return QStringLiteral("<img src=") + kQuote + path + kQuote + QStringLiteral(" alt=") + kQuote
+           + QStringLiteral("Diagram ") + QString::number(n) + kQuote + u'>';
 }
 
 QString tutor_clip_address(const QString& clip)
@@ -219,8 +252,7 @@ QString build_question_html(question_record& q)
                 continue;
             pictures = true;
             extras += QStringLiteral("<hr>Diagram ") + standard_number(n) + QStringLiteral("<br>")
-                      + QStringLiteral("<img src=") + kQuote + settings.data_folder + diagram + kQuote
-                      + QStringLiteral("><p>");
+                      + diagram_picture(settings.data_folder + diagram, n) + QStringLiteral("<p>");
         }
     }
     const bool tutor = !trim_blanks(q.tutor_video).isEmpty();
@@ -240,7 +272,8 @@ QString build_question_html(question_record& q)
     body += QStringLiteral("TABLE{font-size:") + size + QStringLiteral(" pt}") + kCrLf;
     body += QStringLiteral("BODY{font-family:") + settings.font_name + u'}' + kCrLf;
     body += QStringLiteral("</style>") + kCrLf;
-    body += QStringLiteral("<table border=0 cellpadding=0 cellspacing=0 width=100% height=100% >");
+    body += QStringLiteral(
+        "<table role=presentation border=0 cellpadding=0 cellspacing=0 width=100% height=100% >");
     body += manage_tabs::tab_strip_html(1);
     body += QStringLiteral("<tr><td valign=top>") + standard_number(quiz_run.current_position) + QStringLiteral(".) ")
             + q.question_text + QStringLiteral("<p>");

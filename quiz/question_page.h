@@ -27,9 +27,18 @@ std::optional<QString> read_page_prefix(const QString& program_folder, step_resu
 // settings.font_size below 1 becomes 12.
 QString build_question_html(question_record& q);
 
+// The access keys of the answer inputs that the question page of
+// settings.input_kind shows (a lower-case letter each, Alt and the letter
+// choosing that answer); empty for a page without such inputs.
+QString answer_access_keys();
+
 // The first "<img src" of text (exact case) gets folder inserted after the
 // next double quote. Other pictures, and a text without a quote there, stay.
 void make_first_picture_absolute(QString& text, const QString& folder);
+
+// The picture of diagram slot n, at path, named "Diagram n" for a screen
+// reader, as the text above it names it.
+QString diagram_picture(const QString& path, int n);
 
 // The tutor clip's address: base, test id, "/", the clip, and ".wmv" unless
 // the clip names .mp3, .wav or .wmv.

@@ -88,9 +88,13 @@ Welcome::Welcome(ui::app_context& context, bank_selector select_bank)
     Image1->setScaledContents(true);
     Image1->setPixmap(pictures::welcome_background(size()));
     Image1->setMouseTracking(true);
+    // The pictures are named for screen readers: the background carries the
+    // program's wordmark, the partner's logo its name.
+    Image1->setAccessibleName(QStringLiteral("Tamsel Practice Test"));
 
     Image2 = label("Image2", ui::twips_rect(0, 0, 5055, 1635));
     Image2->setScaledContents(true);
+    Image2->setAccessibleName(QStringLiteral("Merrow logo"));
     Image2->hide();
 
     pic_pollex = label("pic_pollex", ui::twips_rect(8880, 3420, 6135, 6135));
@@ -385,6 +389,7 @@ void Welcome::apply_vantry_layout()
     pic_pollex->setGeometry(rect());
     pic_pollex->setScaledContents(true);
     pic_pollex->setPixmap(pictures::vantry_background(size()));
+    pic_pollex->setAccessibleName(QStringLiteral("Vantry Practice Test"));
     if (auto failed = load_picture(pic_pollex, QStringLiteral("vantrybackground.jpg")))
         load_failed(*failed);
     pic_pollex->show();

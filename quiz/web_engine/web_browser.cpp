@@ -19,11 +19,22 @@
 // active, that is while such a program runs, so the pages cost nothing more
 // for everyone else. The warm-up's view, which is never on the screen, is
 // offered to none.
+//
+// The engine's tree says that the page's focused element (or, with none,
+// the document) has the keyboard whether or not the view has it: a page
+// whose script focused its first answer would claim the keyboard while it
+// is on a button beside the view. While the tree is read and the view does
+// not have the keyboard, the page's focus waits on an element of no size,
+// out of sight and hidden from the reader; when the keyboard comes back it
+// returns where it was. The other way round, a screen reader's focus action
+// on an element of the page moves the page's focus only: the page reports
+// it, and the view's client gives the view the keyboard.
 
 #include "quiz/browser.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
@@ -66,8 +77,69 @@ const char* const kClickScript = R"(
     var page = tag ? parseInt(tag.getAttribute('content'), 10) : -1;
     if (bridge) bridge.click(page, element.id); else waiting.push([page, element.id]);
   }, true);
+
+  // keyboard(false): the keyboard left the view; the page's focus waits
+  // out of sight (rest). keyboard(true): it came back; the focus returns
+  // where it was (kept), unless something else took it meanwhile. A focus
+  // move of the page while it waits is reported: nothing but a screen
+  // reader's focus action moves it then.
+  var rest = null;
+  var kept = null;
+  var waiting_focus = false;
+  document.addEventListener('focusin', function (event) {
+    if (!waiting_focus || event.target === rest || !bridge) return;
+    waiting_focus = false;
+    var tag = document.querySelector('meta[name="tamsel-page"]');
+    bridge.focused(tag ? parseInt(tag.getAttribute('content'), 10) : -1);
+  }, true);
+  window.__tamsel_keyboard = function (here) {
+    if (here) {
+      waiting_focus = false;
+      if (rest && document.activeElement === rest) {
+        if (kept && kept.isConnected) kept.focus({preventScroll: true}); else rest.blur();
+      }
+      kept = null;
+      return;
+    }
+    if (rest && document.activeElement === rest) return;
+    if (!rest) {
+      rest = document.createElement('span');
+      rest.tabIndex = -1;
+      rest.setAttribute('aria-hidden', 'true');
+      rest.style.cssText = 'position:fixed;left:-10000px;top:0;width:1px;height:1px;overflow:hidden;opacity:0';
+    }
+    if (!document.body) return;
+    if (!rest.isConnected) document.body.appendChild(rest);
+    var active = document.activeElement;
+    kept = active && active !== document.body && active !== document.documentElement ? active : null;
+    rest.focus({preventScroll: true});
+    waiting_focus = document.activeElement === rest;
+  };
 })();
 )";
+
+// Whether Qt's accessibility is on, that is whether the engine builds the
+// pages' trees for a screen reader: Qt tells it to those who watch.
+class tree_watch final : public QAccessible::ActivationObserver {
+public:
+    tree_watch() : on_(QAccessible::isActive()) { QAccessible::installActivationObserver(this); }
+    void accessibilityActiveChanged(bool active) override { on_ = active; }
+    bool on() const { return on_; }
+
+private:
+    bool on_;
+};
+
+// Watches from the engine's start to the program's end.
+bool tree_read()
+{
+    static const tree_watch* const watch = new tree_watch;
+    return watch->on();
+}
+
+// Tells the page's script whether the view has the keyboard.
+const char* const kKeyboardHere = "window.__tamsel_keyboard && window.__tamsel_keyboard(true)";
+const char* const kKeyboardElsewhere = "window.__tamsel_keyboard && window.__tamsel_keyboard(false)";
 
 QString channel_script()
 {
@@ -91,6 +163,15 @@ public:
         QTimer::singleShot(0, this, [self, page, element_id] {
             if (self && self->client_)
                 self->client_->element_clicked(page, element_id);
+        });
+    }
+
+    Q_INVOKABLE void focused(int page)
+    {
+        QPointer<page_bridge> self(this);
+        QTimer::singleShot(0, this, [self, page] {
+            if (self && self->client_)
+                self->client_->element_focused(page);
         });
     }
 
@@ -150,6 +231,9 @@ public:
             // one replaced, stops; only the end of the load shown counts.
             if (!client_)
                 return;
+            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && tree_read()
+                && !keyboard_in_view())
+                runJavaScript(QString::fromLatin1(kKeyboardElsewhere), QWebEngineScript::ApplicationWorld);
             if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
                 client_->load_finished(true);
             else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
@@ -165,6 +249,14 @@ public:
     {
         client_ = client;
         bridge_->set_client(client);
+    }
+
+    // The view, or a widget inside it, has the keyboard.
+    bool keyboard_in_view() const
+    {
+        const QWidget* view = QWebEngineView::forPage(this);
+        const QWidget* keyboard = QApplication::focusWidget();
+        return view && keyboard && (keyboard == view || view->isAncestorOf(keyboard));
     }
 
 protected:
@@ -250,6 +342,18 @@ public:
         page_ = new guarded_page(view_);
         view_->setPage(page_);
         page_->set_client(&client);
+        // While a screen reader reads the page, the page's focus follows
+        // the keyboard into and out of the view.
+        QObject::connect(qApp, &QApplication::focusChanged, view_, [this](QWidget* old, QWidget* now) {
+            const auto inside = [this](const QWidget* w) {
+                return w && (w == view_ || view_->isAncestorOf(w));
+            };
+            // (A view that is going loses its page first.)
+            if (!page_ || inside(old) == inside(now) || !tree_read())
+                return;
+            page_->runJavaScript(QString::fromLatin1(inside(now) ? kKeyboardHere : kKeyboardElsewhere),
+                                 QWebEngineScript::ApplicationWorld);
+        });
     }
     ~web_browser() override
     {
@@ -350,6 +454,7 @@ extern "C" Q_DECL_EXPORT tamsel::quiz_ui::browser_engine* tamsel_browser_engine(
         if (!flags.contains("--js-flags"))
             flags += " --js-flags=--optimize-for-size";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+        tamsel::quiz_ui::tree_read();
         // On Linux the engine serves its pages to Qt's accessibility
         // interface, and so to a screen reader, only when this variable is
         // set when it starts; it then builds a page's accessibility tree

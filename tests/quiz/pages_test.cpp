@@ -64,7 +64,8 @@ TEST_F(Pages, QuestionPageOfEveryInputKind)
 
 // Each radio button and check box carries its letter and its answer's text,
 // without the answer's markup, as the name a screen reader announces; the
-// text beside it stays as it was.
+// letter and text beside it stay on the page, hidden from the reader, which
+// would otherwise read each answer again.
 TEST_F(Pages, AnswerInputsAreNamedByTheirLetterAndText)
 {
     struct row {
@@ -82,13 +83,18 @@ TEST_F(Pages, AnswerInputsAreNamedByTheirLetterAndText)
         SCOPED_TRACE(r.name);
         question_table[1].answers[4] = QString::fromUtf8(r.answer);
         const QString page = question_page(1);
-        EXPECT_TRUE(page.contains(QStringLiteral("value=V4 aria-label=\"%1\">D.\t</td><td>\r\n%2</option>")
+        EXPECT_TRUE(page.contains(QStringLiteral("value=V4 aria-label=\"%1\"><span aria-hidden=true>D.\t"
+                                                 "</span></td><td aria-hidden=true>\r\n%2</option>")
                                       .arg(QString::fromUtf8(r.named), QString::fromUtf8(r.answer))))
             << page.toStdString();
     }
     const QString boxes = question_page(2);
-    EXPECT_TRUE(boxes.contains(QStringLiteral(" name=ans1 value=1 aria-label=\"A. OSPF\">A.\t"))) << boxes.toStdString();
-    EXPECT_TRUE(boxes.contains(QStringLiteral(" name=ans5 value=5 aria-label=\"E. BGP\">E.\t"))) << boxes.toStdString();
+    EXPECT_TRUE(boxes.contains(
+        QStringLiteral(" name=ans1 value=1 aria-label=\"A. OSPF\"><span aria-hidden=true>A.\t</span>")))
+        << boxes.toStdString();
+    EXPECT_TRUE(boxes.contains(
+        QStringLiteral(" name=ans5 value=5 aria-label=\"E. BGP\"><span aria-hidden=true>E.\t</span>")))
+        << boxes.toStdString();
     // The fill-in box is named by what to type into it: the page's
     // instruction, which a screen reader would not read out with the box.
     const QString fill_in = question_page(3);

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 
 using namespace tamsel;
+using tamsel::testing::keyboard_owner;
+using tamsel::testing::press_key;
 
 namespace {
 
@@ -21,6 +23,8 @@ struct node {
     QAccessible::Role role;
     QString name;
     QObject* object;
+    QAccessible::State state;
+    QAccessibleInterface* face;
 };
 
 // Every node of the tree below `face` that a screen reader is offered: those
@@ -33,15 +37,15 @@ void collect_shown(QAccessibleInterface* face, QList<node>& out, int depth = 0)
     const QAccessible::State state = face->state();
     if (state.invisible || state.offscreen)
         return;
-    out.append({face->role(), face->text(QAccessible::Name), face->object()});
+    out.append({face->role(), face->text(QAccessible::Name), face->object(), state, face});
     for (int i = 0; i < face->childCount(); ++i)
         collect_shown(face->child(i), out, depth + 1);
 }
 
-QList<node> shown_tree()
+QList<node> shown_tree(QObject* below = qApp)
 {
     QList<node> nodes;
-    collect_shown(QAccessible::queryAccessibleInterface(qApp), nodes);
+    collect_shown(QAccessible::queryAccessibleInterface(below), nodes);
     return nodes;
 }
 
@@ -68,6 +72,35 @@ bool any_text_contains(const QList<node>& nodes, const QString& text)
     return false;
 }
 
+int count_texts_containing(const QList<node>& nodes, const QString& text)
+{
+    int count = 0;
+    for (const node& n : nodes)
+        if (simplified(n.name).contains(text))
+            ++count;
+    return count;
+}
+
+// The controls shown in a window that say they have the keyboard (the
+// window itself aside), by their names.
+QStringList focused_controls(QWidget* window)
+{
+    QStringList names;
+    for (const node& n : shown_tree(window))
+        if (n.state.focused && n.object != window)
+            names << simplified(n.name);
+    return names;
+}
+
+// The first shown node of a role whose name starts with `name`.
+QAccessibleInterface* shown_node(QObject* below, QAccessible::Role role, const QString& name)
+{
+    for (const node& n : shown_tree(below))
+        if (n.role == role && simplified(n.name).startsWith(name))
+            return n.face;
+    return nullptr;
+}
+
 class PageAccess : public tamsel::testing::quest_window_test {
 protected:
     void SetUp() override
@@ -88,18 +121,20 @@ protected:
         quest_window_test::TearDown();
     }
 
-    // What the screen reader finds of the question on screen, once the
-    // engine has given the page's tree: its text and its inputs.
+    // What the screen reader finds of the question on screen (below
+    // `window`, the whole program by default), once the engine has given
+    // the page's tree: its text and its inputs.
     struct page_reading {
         QList<node> nodes;
         bool complete = false;
     };
-    page_reading read_page(int entry, QAccessible::Role input_role, const QStringList& input_names)
+    page_reading read_page(int entry, QAccessible::Role input_role, const QStringList& input_names,
+                           QObject* window = qApp)
     {
         page_reading reading;
         const QString question = simplified(question_table[entry].question_text);
         reading.complete = wait_until([&] {
-            reading.nodes = shown_tree();
+            reading.nodes = shown_tree(window);
             if (!any_text_contains(reading.nodes, question))
                 return false;
             const QStringList inputs = names_of(reading.nodes, input_role);
@@ -109,6 +144,24 @@ protected:
             return true;
         });
         return reading;
+    }
+
+    bool answer_page_loaded() const
+    {
+        return shown(QStringLiteral("theanswer"))
+               && answer()->Text1->state() == quiz_ui::page_view::load_state::loaded;
+    }
+
+    // A screen reader runs before the first page is written: the engine
+    // has started (and turns its pages' trees on as Qt's accessibility
+    // comes on), then the accessibility bridge turns Qt's accessibility on.
+    bool screen_reader_reads()
+    {
+        quiz_ui::page_engine::program_engine().warm_up();
+        if (!wait_until([] { return quiz_ui::page_engine::program_engine().warmed_up(); }))
+            return false;
+        QAccessible::setActive(true);
+        return true;
     }
 
     static QStringList lettered_answers(int entry, int count)
@@ -162,6 +215,15 @@ TEST_F(PageAccess, AScreenReaderReadsTheQuestionAndEveryAnswerByItsNameAndNotThe
                 seen << QStringLiteral("%1:%2").arg(int(n.role)).arg(simplified(n.name));
         EXPECT_TRUE(reading.complete) << "the reader found: " << seen.join(u" | ").toStdString();
         EXPECT_EQ(names_of(reading.nodes, p.input_role), p.input_names);
+        // Each answer is read once, by its input: not again by the letter
+        // and the text the page shows beside it.
+        if (p.input_role != QAccessible::EditableText) {
+            for (int slot = 1; slot <= p.input_names.size(); ++slot) {
+                const QString answer = simplified(question_table[p.entry].answers[slot]);
+                EXPECT_EQ(count_texts_containing(reading.nodes, answer), 1)
+                    << "answer " << slot << "; the reader found: " << seen.join(u" | ").toStdString();
+            }
+        }
         ++at;
     }
 
@@ -189,6 +251,118 @@ TEST_F(PageAccess, AScreenReaderReadsTheQuestionAndEveryAnswerByItsNameAndNotThe
     EXPECT_EQ(windows_shown, QStringList{QStringLiteral("MDI_MAIN")});
     EXPECT_TRUE(names_of(nodes, QAccessible::RadioButton).isEmpty());
     EXPECT_TRUE(names_of(nodes, QAccessible::CheckBox).isEmpty());
+}
+
+// While the keyboard is on a button beside the page,
+// that button alone says it has the keyboard: not the answer that the page's
+// script focused as it loaded, not the answer page's document.
+TEST_F(PageAccess, OnlyTheControlWithTheKeyboardSaysItHasIt)
+{
+    ASSERT_TRUE(screen_reader_reads());
+    quiz_ui::quest* window = start_run_with_keyboard({1, 2}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(read_page(1, QAccessible::RadioButton, lettered_answers(1, 4), window).complete);
+    const QStringList next{QStringLiteral("Next ->")};
+    wait_until([&] { return focused_controls(window) == next; }, 5000);
+    EXPECT_EQ(focused_controls(window), next);
+
+    // Tab into the page: the first answer has the keyboard, Next no longer.
+    for (int tab = 0; tab < 8 && !keyboard_in_page(); ++tab)
+        ASSERT_TRUE(press_key(Qt::Key_Tab));
+    ASSERT_TRUE(keyboard_in_page());
+    const QString first = lettered_answers(1, 1).first();
+    EXPECT_TRUE(wait_until([&] { return focused_controls(window).contains(first); }, 5000))
+        << focused_controls(window).join(u" | ").toStdString();
+    EXPECT_FALSE(focused_controls(window).contains(next.first()));
+
+    // A wrong answer: the answer window comes with the keyboard on Close.
+    press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return input_checked(QStringLiteral("V1")); }, 5000));
+    QStringList answer_focused{QStringLiteral("not looked at")};
+    when([&] { return answer_page_loaded() && keyboard_owner() == answer()->Closeb; },
+         [&] {
+             const QStringList close{QStringLiteral("Close")};
+             wait_until([&] { return focused_controls(answer()) == close; }, 5000);
+             answer_focused = focused_controls(answer());
+             answer()->Closeb->click();
+         });
+    window->cmd_buttons[0]->click();
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(answer_focused, QStringList{QStringLiteral("Close")});
+}
+
+// Orca's focus action on an answer (it moves onto a form control in browse
+// mode) puts the keyboard on that answer: Space then chooses it, and does
+// not press Next.
+TEST_F(PageAccess, TheFocusActionOnAnAnswerPutsTheKeyboardOnIt)
+{
+    ASSERT_TRUE(screen_reader_reads());
+    quiz_ui::quest* window = start_run_with_keyboard({1, 2});
+    ASSERT_TRUE(window);
+    struct answer_case {
+        int position;
+        QAccessible::Role role;
+        int slot;
+    };
+    const answer_case cases[] = {{1, QAccessible::RadioButton, 2}, {2, QAccessible::CheckBox, 3}};
+    for (const answer_case& c : cases) {
+        SCOPED_TRACE(c.position);
+        if (c.position > 1) {
+            window->cmd_buttons[0]->click();
+            ASSERT_TRUE(wait_for_page(c.position));
+            window->cmd_buttons[0]->setFocus();
+        }
+        ASSERT_TRUE(wait_until([&] { return keyboard_owner() == window->cmd_buttons[0]; }, 5000));
+        const int entry = quiz_run.ask_order[c.position];
+        const QStringList answers = lettered_answers(entry, c.slot);
+        ASSERT_TRUE(read_page(entry, c.role, answers, window).complete);
+        QAccessibleInterface* input = shown_node(window, c.role, answers.last());
+        ASSERT_TRUE(input && input->actionInterface());
+        const QString focus = QAccessibleActionInterface::setFocusAction();
+        ASSERT_TRUE(input->actionInterface()->actionNames().contains(focus));
+        input->actionInterface()->doAction(focus);
+
+        EXPECT_TRUE(wait_until([&] { return keyboard_in_page(); }, 5000))
+            << "the keyboard stayed on "
+            << (keyboard_owner() ? keyboard_owner()->objectName().toStdString() : "nothing");
+        press_key(Qt::Key_Space);
+        // That answer alone is chosen.
+        const QString chosen =
+            QStringLiteral("(function () { var inputs = document.querySelectorAll('input'), n = 0;"
+                           "  for (var i = 0; i < inputs.length; ++i) if (inputs[i].checked) ++n;"
+                           "  return n + ' ' + inputs[%1].checked; })()")
+                .arg(c.slot - 1);
+        const auto chosen_now = [&] { return run_script(window->WebBrowser1, chosen).toString(); };
+        EXPECT_TRUE(wait_until([&] { return chosen_now() == u"1 true"; }, 5000))
+            << chosen_now().toStdString();
+        EXPECT_EQ(quiz_run.current_position, c.position) << "Space pressed Next";
+    }
+}
+
+// The answer page's document is named as the question page's is, and a
+// picture of a page by the diagram it shows.
+TEST_F(PageAccess, TheAnswerPageAndItsPicturesHaveNames)
+{
+    ASSERT_TRUE(screen_reader_reads());
+    quiz_ui::quest* window = start_run({1, 2}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(
+        wait_until([&] { return shown_node(window, QAccessible::WebDocument, QStringLiteral("Question")); }));
+    QStringList documents{QStringLiteral("not looked at")};
+    QStringList pictures;
+    when([&] { return answer_page_loaded(); },
+         [&] {
+             wait_until([&] { return !names_of(shown_tree(answer()), QAccessible::Graphic).isEmpty(); });
+             const QList<node> nodes = shown_tree(answer());
+             documents = names_of(nodes, QAccessible::WebDocument);
+             pictures = names_of(nodes, QAccessible::Graphic);
+             answer()->Closeb->click();
+         });
+    check_radio(1);
+    window->cmd_buttons_Click(0);
+    ASSERT_TRUE(wait_for_page(2));
+    EXPECT_EQ(documents, QStringList{QStringLiteral("Answer")});
+    EXPECT_EQ(pictures, QStringList{QStringLiteral("Diagram 1")});
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include "windows_startup/window_fixture.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QFileInfo>
+#include <QTest>
 
 namespace tamsel::testing {
 namespace {
@@ -240,6 +242,62 @@ TEST_F(quest_run_test, ThePageShowsAFocusRingOnlyWhereTheKeyboardIs)
     EXPECT_TRUE(ring_becomes(QStringLiteral("INPUT 1 auto")));
     window->cmd_buttons[0]->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(ring_becomes(QStringLiteral("INPUT 1 none")));
+}
+
+// An Alt key in the question window leaves the keyboard where it is: the
+// Alt key itself (the menu bar's until Escape), a letter that is no one's, a
+// menu's letter (the keyboard back on Next when the menu closes). An answer's letter with Alt chooses
+// that answer, and the keyboard goes to it.
+TEST_F(quest_run_test, AltKeysLeaveTheKeyboardWhereItIsButAnAnswersLetterChoosesIt)
+{
+    quiz_ui::quest* window = start_run_with_keyboard({1, 2});
+    ASSERT_TRUE(window);
+    QPushButton* next = window->cmd_buttons[0];
+    // Without a window manager, a menu that closes leaves no window with
+    // the keyboard; the desktop gives it back to the window under the menu.
+    auto escape = [&] {
+        if (!QGuiApplication::focusWindow())
+            window->window()->activateWindow();
+        ASSERT_TRUE(wait_until([] { return QGuiApplication::focusWindow() != nullptr; }, 5000));
+        press_key(Qt::Key_Escape);
+    };
+    struct alt_case {
+        const char* name;
+        std::function<void()> keys;
+    } cases[] = {
+        {"Alt alone, reported with its own modifier, and Escape out of the menu bar",
+         [&] {
+             QTest::keyPress(QGuiApplication::focusWindow(), Qt::Key_Alt, Qt::AltModifier);
+             QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Alt);
+             escape();
+         }},
+        {"Alt+Z", [] { press_key(Qt::Key_Z, Qt::AltModifier); }},
+        {"Alt+O, the Options menu, closed by Escape",
+         [&] {
+             press_key(Qt::Key_O, Qt::AltModifier);
+             ASSERT_TRUE(wait_until([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+             escape();
+             ASSERT_TRUE(wait_until([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+             // The menu bar keeps the keyboard until a second Escape.
+             escape();
+         }},
+    };
+    for (const alt_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        next->setFocus();
+        ASSERT_TRUE(wait_until([&] { return keyboard_owner() == next; }, 5000));
+        c.keys();
+        process_events_for(100);
+        EXPECT_EQ(keyboard_owner(), next)
+            << (keyboard_owner() ? keyboard_owner()->metaObject()->className() : "nothing");
+    }
+
+    next->setFocus();
+    ASSERT_TRUE(wait_until([&] { return keyboard_owner() == next; }, 5000));
+    press_key(Qt::Key_B, Qt::AltModifier);
+    EXPECT_TRUE(wait_until([&] { return keyboard_in_page(); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return input_checked(QStringLiteral("V2")); }, 5000));
+    EXPECT_EQ(quiz_run.current_position, 1);
 }
 
 // A screen reader names each answer input by its letter and its answer's

@@ -129,7 +129,7 @@ const char* const kAnswerRowsScript = R"(
     var input = cell.querySelector('input');
     var letter = null;
     for (var n = input.nextSibling; n; n = n.nextSibling)
-      if (n.nodeType === 3 && n.textContent.trim()) { letter = n; break; }
+      if ((n.nodeType === 3 || n.nodeType === 1) && n.textContent.trim()) { letter = n; break; }
     rows.push({input: box(input.getBoundingClientRect()), letter: lines(letter),
                answer: lines(cell.nextElementSibling)[0]});
   });

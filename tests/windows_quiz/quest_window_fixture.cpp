@@ -182,10 +182,11 @@ bool quest_window_test::page_settled(int position) const
            && window->WebBrowser1->state() != quiz_ui::page_view::load_state::loading && !window->reading_page();
 }
 
-quiz_ui::quest* quest_window_test::start_run_with_keyboard(std::initializer_list<int> entries)
+quiz_ui::quest* quest_window_test::start_run_with_keyboard(std::initializer_list<int> entries,
+                                                          const run_options& options)
 {
     windows.show(QStringLiteral("MDI_MAIN"));
-    quiz_ui::quest* window = start_run(entries);
+    quiz_ui::quest* window = start_run(entries, options);
     if (!window)
         return nullptr;
     window->window()->activateWindow();
@@ -210,6 +211,19 @@ void quest_window_test::check_radio(int slot)
 {
     run_script(question()->WebBrowser1,
                QStringLiteral("document.querySelectorAll('input[name=\"radio1\"]')[%1].click(); true").arg(slot - 1));
+}
+
+bool quest_window_test::input_checked(const QString& value)
+{
+    return run_script(question()->WebBrowser1,
+                      QStringLiteral("document.querySelector('input[value=%1]').checked").arg(value))
+        .toBool();
+}
+
+bool quest_window_test::keyboard_in_page() const
+{
+    const QWidget* keyboard = keyboard_owner();
+    return keyboard && question() && question()->WebBrowser1->isAncestorOf(keyboard);
 }
 
 void quest_window_test::check_box(int slot)

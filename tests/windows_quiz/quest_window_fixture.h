@@ -66,7 +66,11 @@ protected:
     // start_run with the frame on screen and the active window, as the
     // program shows it, and the keyboard on Next; nullptr when the keyboard
     // did not get there.
-    quiz_ui::quest* start_run_with_keyboard(std::initializer_list<int> entries);
+    quiz_ui::quest* start_run_with_keyboard(std::initializer_list<int> entries, const run_options& options);
+    quiz_ui::quest* start_run_with_keyboard(std::initializer_list<int> entries)
+    {
+        return start_run_with_keyboard(entries, run_options{});
+    }
 
     quiz_ui::quest* question() const;
     quiz_ui::theanswer* answer() const;
@@ -86,6 +90,11 @@ protected:
     // Runs a script on a page and returns its result.
     static QVariant run_script(quiz_ui::page_view* page, const QString& script);
     void check_radio(int slot);
+    // The question page's input of that value ("V2" for the second radio
+    // button) is checked.
+    bool input_checked(const QString& value);
+    // The keyboard is in the question window's page.
+    bool keyboard_in_page() const;
     void check_box(int slot);
     void type_fill_in(const QString& text);
     QString page_text(quiz_ui::page_view* page);

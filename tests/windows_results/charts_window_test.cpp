@@ -6,6 +6,7 @@
 #include "chooser/pie_chart_view.h"
 #include "results_fixture.h"
 
+#include <QAccessible>
 #include <QChart>
 #include <QChartView>
 #include <QImage>
@@ -70,6 +71,11 @@ TEST_F(ChartsWindow, OpeningTheGraphsTabDrawsTheOverallChart)
     const pie_chart_player* player = w->ShockwaveFlash1[0];
     EXPECT_EQ(player->chart()->title(), QStringLiteral("Final Results"));
     EXPECT_EQ(slices_of(player), (std::vector<shown_slice>{{"Incorrect: 3", 3, "FF0000"}, {"Correct: 7", 7, "008000"}}));
+    // A screen reader reads the drawn chart by its title, and its figures.
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(player->view());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->text(QAccessible::Name), QStringLiteral("Final Results"));
+    EXPECT_EQ(chart->text(QAccessible::Description), QStringLiteral("Incorrect: 3, Correct: 7"));
     EXPECT_EQ(player->movie(), settings.data_folder + QStringLiteral("pie_10.swf"));
     EXPECT_FALSE(player->uses_legend());
     const QByteArray variables =

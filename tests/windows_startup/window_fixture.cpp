@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
@@ -153,10 +154,18 @@ bool inside_qt_composite(const QWidget* widget, const QWidget* window)
     return false;
 }
 
+// A label that shows a picture and no text: a screen reader announces it as
+// an image, by the name it is given.
+bool is_picture(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    return label && label->text().isEmpty() && (!label->pixmap().isNull() || label->movie());
+}
+
 bool is_control(const QWidget* w)
 {
-    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
-           || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
+    return is_picture(w) || qobject_cast<const QGraphicsView*>(w) || qobject_cast<const QAbstractButton*>(w)
+           || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
            || qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractItemView*>(w)
            || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
            || qobject_cast<const quiz_ui::page_view*>(w);

@@ -75,8 +75,9 @@ QWidget* keyboard_owner();
 QString unreadable_text(const QLabel* label);
 
 // The controls of a window that a screen reader would announce without a
-// name: buttons, inputs, lists and pages whose accessible name is empty
-// (parts of Qt's own composite controls are not looked at). Their object
+// name: buttons, inputs, lists, pages, pictures and drawn charts whose
+// accessible name is empty (parts of Qt's own composite controls are not
+// looked at). Their object
 // names, or their class names when they have none.
 QStringList unnamed_controls(const QWidget* window);
 
