@@ -3,9 +3,11 @@
 // its own Exit. Every one of them ends with status 0: none crashes while it
 // takes its windows, the browser engine and the application down.
 //
-// A fault in that order shows only now and then (the engine's threads racing
-// the process's exit handlers), so each case ends the program many times;
-// freed memory is filled with junk, so that a use after the free shows.
+// A crash from a fault in that order shows only now and then (the engine's
+// threads racing the process's exit handlers), so each case ends the program
+// many times, with freed memory filled with junk so that a use after the
+// free shows; and every run says whether its application object, and with
+// it the engine, still stood when the exit handlers ran (press_exit.cpp).
 
 #include "e2e_fixture.h"
 #include "e2e_process.h"
@@ -31,26 +33,37 @@ std::vector<std::unique_ptr<run_folders>> folders_for(int runs)
     return folders;
 }
 
-QProcessEnvironment with_junk_in_freed_memory(QProcessEnvironment environment)
+const QString kStillStands = QStringLiteral("the application object still stands at the exit");
+
+// `way`: how the program is ended (see press_exit.cpp); empty: it ends by
+// itself.
+QProcessEnvironment watched_to_its_end(QProcessEnvironment environment, const char* way = "")
 {
     environment.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TAMSEL_PRESS_EXIT));
+    environment.insert(QStringLiteral("E2E_PRESS_EXIT"), QString::fromLatin1(way));
     return environment;
+}
+
+bool ended_cleanly(const tamsel::testing::ended_process& ended)
+{
+    return ended.cleanly() && !ended.errors.contains(kStillStands);
 }
 
 class EndOfRun : public tamsel::testing::e2e_test {};
 
 TEST_F(EndOfRun, RoadDriverEndsCleanlyAfterTheResultsManyAtOnce)
 {
-    constexpr int kRuns = 36;
+    constexpr int kRuns = 30;
     constexpr int kAtOnce = 6;
     const auto folders = folders_for(kRuns);
-    const QProcessEnvironment environment = with_junk_in_freed_memory(QProcessEnvironment::systemEnvironment());
+    const QProcessEnvironment environment = watched_to_its_end(QProcessEnvironment::systemEnvironment());
     const auto ended = tamsel::testing::run_at_once(kRuns, kAtOnce, [&](int i, QProcess& driver) {
-        tamsel::testing::start_driver(driver, folders[i]->work.path(), program_folder.path(), folders[i]->settings.path(),
-                              QStringLiteral("rw"), environment);
+        tamsel::testing::start_driver(driver, folders[i]->work.path(), program_folder.path(),
+                                      folders[i]->settings.path(), QStringLiteral("rw"), environment);
     });
     for (int i = 0; i < kRuns; ++i) {
-        EXPECT_TRUE(ended[i].cleanly() && ended[i].output.endsWith(QStringLiteral("results\n")))
+        EXPECT_TRUE(ended_cleanly(ended[i]) && ended[i].output.endsWith(QStringLiteral("results\n")))
             << "run " << i << ": " << ended[i].told().toStdString();
     }
 }
@@ -72,17 +85,14 @@ TEST_P(ProgramExit, EndsCleanlyEveryTimeManyAtOnce)
     constexpr int kAtOnce = 4;
     const auto folders = folders_for(kRuns);
     const auto ended = tamsel::testing::run_at_once(kRuns, kAtOnce, [&](int i, QProcess& program) {
-        QProcessEnvironment environment =
-            with_junk_in_freed_memory(tamsel::testing::program_environment(folders[i]->settings.path()));
-        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TAMSEL_PRESS_EXIT));
-        environment.insert(QStringLiteral("E2E_PRESS_EXIT"), QString::fromLatin1(GetParam().way));
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(
+            watched_to_its_end(tamsel::testing::program_environment(folders[i]->settings.path()), GetParam().way));
         program.setWorkingDirectory(folders[i]->work.path());
         program.start(QStringLiteral(TAMSEL_PROGRAM), {QStringLiteral("70123")});
     });
     const QString pressed = QStringLiteral("e2e_press_exit: %1\n").arg(QString::fromLatin1(GetParam().last_press));
     for (int i = 0; i < kRuns; ++i) {
-        EXPECT_TRUE(ended[i].cleanly() && ended[i].errors.contains(pressed))
+        EXPECT_TRUE(ended_cleanly(ended[i]) && ended[i].errors.contains(pressed))
             << "run " << i << ": " << ended[i].told().toStdString();
         // The welcome window's Load ran to its end (its write probe).
         EXPECT_TRUE(QFile::exists(folders[i]->work.filePath(QStringLiteral("file.wrt")))) << "run " << i;

@@ -7,8 +7,13 @@
 //             started behind the chooser, the chooser's File > Exit Program,
 //             answered Yes.
 // Each press is said on the standard error ("e2e_press_exit: <what>").
-// Programs that this one starts (the browser engine's helpers) do not
-// inherit the preload.
+// Without the variable nothing is pressed.
+//
+// At the exit of the process, once main has returned, an application object
+// that still stands is said too: the browser engine's threads then still
+// run while the exit handlers take the libraries down, and the process may
+// crash at its very end. Programs that this one starts (the browser engine's
+// helpers) do not inherit the preload.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +81,8 @@ void press_exit()
         return;
     qunsetenv("LD_PRELOAD");
     const QByteArray way = qgetenv("E2E_PRESS_EXIT");
+    if (way.isEmpty())
+        return;
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(20);
     auto step = std::make_shared<int>(0);
@@ -120,6 +128,16 @@ void press_exit()
         }
     });
     poll->start();
+}
+
+// Runs among the exit handlers, before Qt's own.
+__attribute__((destructor)) void check_application_gone()
+{
+    if (!QCoreApplication::instance())
+        return;
+    static const char note[] = "e2e_press_exit: the application object still stands at the exit\n";
+    if (write(2, note, sizeof note - 1) < 0)
+        return;
 }
 
 }  // namespace
