@@ -22,7 +22,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -75,6 +74,21 @@ QMessageBox* shown_message_box()
     return nullptr;
 }
 
+// Presses from the event loop, not from inside the poll: what a press
+// starts may wait in an event loop of its own (a question, a window standing
+// in for a modal one), in which the poll must go on.
+void press(QAbstractButton* button, const char* what)
+{
+    say(what);
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+void press(QAction* action, const char* what)
+{
+    say(what);
+    QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+}
+
 void press_exit()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -90,8 +104,7 @@ void press_exit()
         if (way == "welcome") {
             if (auto* exit = shown<QAbstractButton>("Welcome", "Command1"); exit && !visible("loading")) {
                 poll->stop();
-                say("welcome Exit");
-                exit->click();
+                press(exit, "welcome Exit");
             }
             return;
         }
@@ -103,26 +116,20 @@ void press_exit()
         case 0:
             if (auto* start = shown<QAbstractButton>("Welcome", "cmd_start_real"); start && !visible("loading")) {
                 ++*step;
-                say("welcome Start");
-                start->click();
+                press(start, "welcome Start");
             }
             break;
         case 1:
             // The engine's own view stands once the engine has started.
             if (QAction* exit = chooser_action(QStringLiteral("E&xit Program")); exit && visible("engine_warm_up")) {
                 ++*step;
-                say("chooser File > Exit Program");
-                // From the event loop: the question waits in a loop of its
-                // own, in which this poll must go on.
-                QMetaObject::invokeMethod(exit, &QAction::trigger, Qt::QueuedConnection);
+                press(exit, "chooser File > Exit Program");
             }
             break;
         case 2:
-            // The question runs in the box's own event loop.
             if (QMessageBox* box = shown_message_box()) {
                 poll->stop();
-                say("Yes");
-                box->button(QMessageBox::Yes)->click();
+                press(box->button(QMessageBox::Yes), "Yes");
             }
             break;
         }
