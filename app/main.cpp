@@ -61,7 +61,12 @@ int main(int argc, char** argv)
     Security::register_window(context);
 
     Module1::Main(context);
-    if (windows.ending())
-        return 0;
-    return QApplication::exec();
+    const int status = windows.ending() ? 0 : QApplication::exec();
+    // The end, in order: the windows that are still loaded go while the
+    // services they were made with stand, and with them the browser
+    // engine's views and pages; the engine's own view went when the event
+    // loop returned. The application object goes last and takes the
+    // engine's profile and threads down before the exit handlers run.
+    windows.destroy_windows();
+    return status;
 }

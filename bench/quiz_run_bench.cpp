@@ -166,5 +166,6 @@ int main(int argc, char** argv)
     }
     figure("quiz_run_peak_tree_pss", peak_pss_kb / 1024.0, "MiB");
     figure("quiz_run_renderer_processes", peak_renderers, "");
+    e2e::end_road_application();
     return 0;
 }

@@ -83,6 +83,11 @@ void window_registry::on_focus_changed(QWidget*, QWidget* now)
 
 window_registry::~window_registry()
 {
+    destroy_windows();
+}
+
+void window_registry::destroy_windows()
+{
     // Sub-windows first, then the frame and the top-level windows, newest
     // first; then the deletions asked for by unloads.
     std::vector<QPointer<QWidget>> subs;

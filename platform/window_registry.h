@@ -117,6 +117,9 @@ public:
     explicit window_registry(QObject* parent = nullptr);
     // Destroys the windows that are still loaded (no handler runs).
     ~window_registry() override;
+    // The same, while the registry stays: a program ends its windows this way
+    // at its end, while the services they were made with still stand.
+    void destroy_windows();
 
     // Makes a window known. A second add of a name replaces its factory (the
     // real window replacing a placeholder); a loaded window stays as it is.

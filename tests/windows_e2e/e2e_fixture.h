@@ -18,6 +18,15 @@
 
 namespace tamsel::testing {
 
+// Ends the road's application object once every test has run, before the
+// test program's main returns.
+class e2e_application_end : public ::testing::Environment {
+public:
+    void TearDown() override { e2e::end_road_application(); }
+};
+inline ::testing::Environment* const e2e_application_ending =
+    ::testing::AddGlobalTestEnvironment(new e2e_application_end);
+
 class e2e_test : public ::testing::Test {
 protected:
     void SetUp() override

@@ -6,6 +6,7 @@
 // from them and leaves nothing of the killed run behind.
 
 #include "e2e_fixture.h"
+#include "e2e_process.h"
 
 #include <QDir>
 #include <QLabel>
@@ -48,11 +49,8 @@ protected:
             environment.insert(QStringLiteral("E2E_KILL_WRITING"), QString::fromLatin1(kill_writing));
             environment.insert(QStringLiteral("E2E_KILL_RENAMING"), kill_renaming);
         }
-        driver.setProcessEnvironment(environment);
-        driver.setWorkingDirectory(work.path());
-        driver.setProcessChannelMode(QProcess::SeparateChannels);
-        driver.start(QStringLiteral(TAMSEL_ROAD_DRIVER),
-                     {program_folder.path(), settings_folder.path(), kTest, QStringLiteral("2"), QStringLiteral("rw")});
+        tamsel::testing::start_driver(driver, work.path(), program_folder.path(), settings_folder.path(), QStringLiteral("rw"),
+                              environment);
         if (!driver.waitForStarted(10000)) {
             ADD_FAILURE() << "the driver did not start";
             return {};

@@ -3,6 +3,7 @@
 // through its start-up to the welcome window, whose Load ends with the write
 // probe, and keeps running.
 
+#include "e2e_process.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -19,13 +20,9 @@ TEST(ProgramBinary, StartsOnATestIdToItsWelcomeWindowAndKeepsRunning)
     tamsel::testing::work_folder work;
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
 
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(tamsel::testing::program_environment(home.path()));
     program.setWorkingDirectory(work.path());
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(TAMSEL_PROGRAM), {QStringLiteral("70123")});

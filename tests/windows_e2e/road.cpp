@@ -96,6 +96,8 @@ QString answer_script(const question_record& q, reply how)
         .arg(js_string(typed), radio, boxes);
 }
 
+QApplication* the_application = nullptr;
+
 }  // namespace
 
 QApplication& road_application(const char* name)
@@ -103,14 +105,25 @@ QApplication& road_application(const char* name)
     static int argc = 1;
     static QByteArray program_name;
     static char* argv[] = {nullptr, nullptr};
-    static QApplication* app = nullptr;
-    if (!app) {
+    if (!the_application) {
         program_name = name;
         argv[0] = program_name.data();
-        app = new QApplication(argc, argv);
+        the_application = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
     }
-    return *app;
+    return *the_application;
+}
+
+void end_road_application()
+{
+    if (!the_application)
+        return;
+    // The program's event loop ends as the end handler ends it.
+    QTimer::singleShot(0, the_application, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete the_application;
+    the_application = nullptr;
 }
 
 bool install_program_folder(const QString& program_folder, bool with_data_folder)

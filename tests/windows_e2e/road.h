@@ -47,6 +47,16 @@ namespace tamsel::e2e {
 // program makes its own. Created on first use.
 QApplication& road_application(const char* name);
 
+// Ends the program that drove the road as the program itself ends: its event
+// loop returns (the browser engine's own view goes then), the deletions it
+// was asked for are done, and the application object goes, taking the
+// browser engine's pages, profile and threads down with it. A program that
+// drives the road calls this before main returns, once its roads have gone:
+// an application object left to the exit handlers leaves the engine's
+// threads running while the process takes its libraries down, and the
+// process may crash at its very end. Nothing when there is no application.
+void end_road_application();
+
 // Fills a program folder as the build fills build/: the program-folder files
 // and, unless told otherwise, the data folder "kv/". False when a file could
 // not be copied.

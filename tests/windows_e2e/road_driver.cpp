@@ -1,13 +1,14 @@
 // A program that runs the road of one quiz by itself, so that a test can end
 // it from outside in the middle of a run (SIGKILL), as a crash or a power cut
-// ends the real program. The current directory is the work folder.
+// ends the real program, or let it run to its end. The current directory is
+// the work folder.
 //
 //   e2e_road_driver <program folder> <settings folder> <test id> <quiz> <replies>
 //
 // replies: one letter a position, "r" right, "w" wrong, "b" blank. Prints
 // "position <n>" when the page of position n is shown, "results" when the
-// results window stands alone, and exits 0; anything going wrong is printed
-// as "failed: ..." with exit code 2.
+// results window stands alone, and exits 0 once it has ended as the program
+// ends; anything going wrong is printed as "failed: ..." with exit code 2.
 
 #include "tests/windows_e2e/road.h"
 
@@ -30,16 +31,10 @@ void say(const QString& what)
     std::fflush(stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The quiz of the command line, up to the results window.
+void run(char** argv)
 {
     using namespace tamsel;
-    if (argc != 6)
-        give_up(QStringLiteral("usage: e2e_road_driver <program folder> <settings folder> <test id> <quiz> <replies>"));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    e2e::road_application("e2e_road_driver");
-
     const QString replies = QString::fromLocal8Bit(argv[5]);
     e2e::program_road road(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[1]),
                            QString::fromLocal8Bit(argv[2]), [](const QString& what) { give_up(what); });
@@ -61,5 +56,17 @@ int main(int argc, char** argv)
     if (!road.wait_for_results())
         give_up(road.failure());
     say(QStringLiteral("results"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 6)
+        give_up(QStringLiteral("usage: e2e_road_driver <program folder> <settings folder> <test id> <quiz> <replies>"));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    tamsel::e2e::road_application("e2e_road_driver");
+    run(argv);
+    tamsel::e2e::end_road_application();
     return 0;
 }
