@@ -90,7 +90,7 @@ QAccessibleInterface* window_face_factory(const QString& class_name, QObject* ob
     // its own keeps it.
     if (!object || !object->isWidgetType())
         return nullptr;
-    if (class_name == QLatin1String(QMdiSubWindow::staticMetaObject.className()))
+    if (class_name == QLatin1String(child_frame::staticMetaObject.className()))
         return new child_window_face(static_cast<QMdiSubWindow*>(object));
     if (class_name == QLatin1String(managed_window::staticMetaObject.className()))
         return new desktop_window_face(static_cast<QWidget*>(object));
@@ -149,6 +149,11 @@ private:
 };
 
 }  // namespace
+
+child_frame::child_frame(QWidget* window)
+{
+    setWidget(window);
+}
 
 void install_window_faces()
 {

@@ -11,9 +11,19 @@
 // Nothing changes on the screen, and nothing is done while no assistive
 // technology runs.
 
+#include <QMdiSubWindow>
+
 class QMdiArea;
 
 namespace tamsel::ui {
+
+// The QMdiSubWindow a child window is shown in: one of its own class, so
+// that its face is the one above whatever the toolkit offers for its base.
+class child_frame final : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit child_frame(QWidget* window);
+};
 
 // Installs the faces above (once a program; later calls do nothing).
 void install_window_faces();

@@ -215,7 +215,17 @@ class Run:
                 raise Failure("%s ended (exit %s)" % (name, child.returncode))
 
     def press(self, keys):
-        subprocess.run(["xdotool", "key", "--delay", "100"] + keys, env=self.env, check=True)
+        # At a person's pace: a chord's keys go down and up one by one, a moment apart (pressed all at
+        # once, a loaded machine can hand Alt's release to the program before the letter).
+        args = ["xdotool"]
+        for key in keys:
+            *modifiers, last = key.split("+")
+            for modifier in modifiers:
+                args += ["keydown", modifier, "sleep", "0.15"]
+            args += ["key", last, "sleep", "0.15"]
+            for modifier in reversed(modifiers):
+                args += ["keyup", modifier, "sleep", "0.1"]
+        subprocess.run(args, env=self.env, check=True)
 
 
 class Failure(Exception):
