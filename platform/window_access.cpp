@@ -150,7 +150,7 @@ private:
 
 }  // namespace
 
-child_frame::child_frame(QWidget* window)
+child_frame::child_frame(QWidget* window, Qt::WindowFlags flags) : QMdiSubWindow(nullptr, flags)
 {
     setWidget(window);
 }

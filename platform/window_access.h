@@ -22,7 +22,7 @@ namespace tamsel::ui {
 class child_frame final : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit child_frame(QWidget* window);
+    child_frame(QWidget* window, Qt::WindowFlags flags);
 };
 
 // Installs the faces above (once a program; later calls do nothing).

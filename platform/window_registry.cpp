@@ -212,7 +212,9 @@ managed_window* window_registry::load(const QString& name)
     e.loading = true;
     if (area) {
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        QMdiSubWindow* sub = area->addSubWindow(new child_frame(window), window->child_window_flags());
+        // The area takes a sub-window made here as it is: the flags go to
+        // the sub-window itself.
+        QMdiSubWindow* sub = area->addSubWindow(new child_frame(window, window->child_window_flags()));
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setObjectName(name + QStringLiteral("_frame"));
         sub->hide();
