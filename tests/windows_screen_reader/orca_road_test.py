@@ -25,7 +25,10 @@ QUIET_SECONDS = 1.2    # no more speech for this long: the step's speech is over
 QUIET_LIMIT = 8        # the longest wait for that
 
 # (what the user does, keys, lines Orca must speak: each a regular expression that some spoken line
-# since the keys matches). Key names are xdotool's.
+# since the keys matches). Key names are xdotool's; keys given as a function get what the step before
+# heard and return the keys and the lines.
+A_IS_RIGHT = re.compile(r"A\. /etc/ftpusers\.")  # the right answer of the first question of Quiz C
+
 ROAD = [
     ("the program starts: the welcome window and its first button", [],
      [r"Practice Test for: ZENK - HP-UX Test #1 frame", r"^Start push button"]),
@@ -50,6 +53,9 @@ ROAD = [
     ("Tab into the page", ["Tab"], [r"^Question document web"]),
     ("Down to answer B", ["Down"], [r"^B\. \S", r"^selected radio button"]),
     ("Up to answer A", ["Up"], [r"^A\. \S", r"^selected radio button"]),
+    # The answers come in an order of their own each run; a wrong answer opens the answer window.
+    ("a wrong answer: A, else Down to B", lambda heard: (["Down"], [r"^B\. \S", r"^selected radio button"])
+     if any(A_IS_RIGHT.match(line) for line in heard) else ([], []), None),
     ("Alt+N: Next, the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
     ("Enter on Close: the results window", ["Return"],
      [r"^Practice Test Results for: ZENK - HP-UX Test #1 frame", r"Main Score Report page tab list"]),
@@ -142,9 +148,11 @@ class Run:
                                "--socket-path", socket, "--log-dir", self.folder])
         wait_for(lambda: os.path.exists(socket), 20, "speech-dispatcher's socket")
 
-        # Orca writes its debug file without flushing: it is opened line-buffered here.
+        # Orca writes its debug file without flushing: it is opened line-buffered here. Orca also
+        # refuses to start while any other Orca of the user runs on the machine; those are on other
+        # displays and buses (parallel runs), not in this one's way.
         launcher = (
-            "import builtins, runpy, sys\n"
+            "import builtins, sys\n"
             "log = sys.argv[1]\n"
             "plain_open = builtins.open\n"
             "def line_buffered(file, mode='r', *args, **kw):\n"
@@ -153,8 +161,11 @@ class Run:
             "    return plain_open(file, mode, *args, **kw)\n"
             "builtins.open = line_buffered\n"
             "sys.argv = ['/usr/bin/orca', '--debug-file=' + log]\n"
-            "runpy.run_path('/usr/bin/orca', run_name='__main__')\n")
-        # Orca runs on the system's own Python (its modules are there).
+            "orca = {'__name__': 'orca_in_test', '__file__': '/usr/bin/orca'}\n"
+            "with plain_open('/usr/bin/orca') as source:\n"
+            "    exec(compile(source.read(), '/usr/bin/orca', 'exec'), orca)\n"
+            "orca['otherOrcas'] = lambda: []\n"
+            "sys.exit(orca['main']())\n")
         self.start("orca", ["/usr/bin/python3", "-c", launcher, self.debug_file])
         self.wait_for_speech([r"^Screen reader on"], 60, "Orca's start")
 
@@ -256,7 +267,10 @@ def main():
     previous_term = signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         run.set_up()
+        heard = []
         for what, keys, patterns in ROAD:
+            if callable(keys):
+                keys, patterns = keys(heard)  # a step that follows what was heard
             if keys:
                 run.press(keys)
             heard = run.wait_for_speech(patterns, STEP_SECONDS, what)
