@@ -57,8 +57,14 @@ ROAD = [
     ("a wrong answer: A, else Down to B", lambda heard: (["Down"], [r"^B\. \S", r"^selected radio button"])
      if any(A_IS_RIGHT.match(line) for line in heard) else ([], []), None),
     ("Alt+N: Next, the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
+    # The answer page's text and the score, through Orca's flat review (keypad 8: the line where the
+    # keyboard is; keypad 9: the next line).
+    ("Tab into the answer page", ["Tab"], [r"^document web"]),
+    ("Keypad 8: the verdict", ["KP_Up"], [r"^Incorrect\. Your answer was: [A-E]$"]),
+    ("Shift+Tab back to Close", ["shift+Tab"], [r"^Close push button"]),
     ("Enter on Close: the results window", ["Return"],
      [r"^Practice Test Results for: ZENK - HP-UX Test #1 frame", r"Main Score Report page tab list"]),
+    ("Keypad 8 and 9: the score", ["KP_Up", "KP_Prior"], [r"^Total Right: +\d+ +\d+%"]),
 ]
 
 
@@ -192,7 +198,8 @@ class Run:
         self.read_to += end
         lines = []
         for line in text[:end].decode("utf-8", "replace").splitlines():
-            m = re.search(r" - SPEECH OUTPUT: '(.*?)' ?(\{.*)?$", line)
+            # 'text' then the voice, as {...} or [{...}]
+            m = re.search(r" - SPEECH OUTPUT: '(.*?)' ?(\[?\{.*)?$", line)
             if m:
                 lines.append(m.group(1))
         return lines
