@@ -1,5 +1,6 @@
 #include "platform/window_registry.h"
 
+#include "platform/window_access.h"
 #include "platform/window_tools.h"
 
 #include <QApplication>
@@ -59,7 +60,10 @@ bool managed_window::event(QEvent* event)
     return QWidget::event(event);
 }
 
-window_registry::window_registry(QObject* parent) : QObject(parent) {}
+window_registry::window_registry(QObject* parent) : QObject(parent)
+{
+    install_window_faces();
+}
 
 void window_registry::track_focus()
 {
@@ -213,7 +217,9 @@ managed_window* window_registry::load(const QString& name)
     e.loading = true;
     if (area) {
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        QMdiSubWindow* sub = area->addSubWindow(window, window->child_window_flags());
+        // The area takes a sub-window made here as it is: the flags go to
+        // the sub-window itself.
+        QMdiSubWindow* sub = area->addSubWindow(new child_frame(window, window->child_window_flags()));
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setObjectName(name + QStringLiteral("_frame"));
         sub->hide();
@@ -234,9 +240,11 @@ managed_window* window_registry::load(const QString& name)
         window->hide();
     }
     entries_.push_back(e);
-    if (where == placement::frame && window->mdi_area())
+    if (where == placement::frame && window->mdi_area()) {
         connect(window->mdi_area(), &QMdiArea::subWindowActivated, this,
                 &window_registry::on_sub_window_activated, Qt::UniqueConnection);
+        follow_active_child(window->mdi_area());
+    }
 
     window->form_load();
 

@@ -39,16 +39,29 @@ QString mark_of(const question_record& q, int n)
 // the page looks and how a click on the text acts, so the input carries it,
 // and the letter and text beside it are hidden from the reader (shown_only),
 // which would otherwise read each answer three times.
-QString accessible_name(const question_record& q, int n)
+QString aria_label(QString html)
 {
     static const QRegularExpression tag(QStringLiteral("<[A-Za-z/!][^>]*>"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString text = q.answers[n];
-    text.replace(tag, QStringLiteral(" "));
-    text.prepend(settings.option_labels[n].trimmed() + u' ');
-    text = text.replace(blanks, QStringLiteral(" ")).trimmed();
-    text.replace(kQuote, QStringLiteral("&quot;"));
-    return QStringLiteral(" aria-label=") + kQuote + text + kQuote;
+    html.replace(tag, QStringLiteral(" "));
+    html = html.replace(blanks, QStringLiteral(" ")).trimmed();
+    html.replace(kQuote, QStringLiteral("&quot;"));
+    return QStringLiteral(" aria-label=") + kQuote + html + kQuote;
+}
+
+QString accessible_name(const question_record& q, int n)
+{
+    return aria_label(settings.option_labels[n].trimmed() + u' ' + q.answers[n]);
+}
+
+// The answers' table as a group named by the question: a screen reader says
+// the question as the keyboard comes to the answers, which is where the page
+// opens with it.
+QString answers_table(const question_record& q, const QString& role)
+{
+    return QStringLiteral("<table border='0' cellpadding='2' cellspacing='1' width='100%' role=") + role
+           + aria_label(standard_number(quiz_run.current_position) + QStringLiteral(".) ") + q.question_text)
+           + u'>';
 }
 
 // Markup that the page shows and a screen reader skips: the input beside it
@@ -83,10 +96,6 @@ QString input_block(const question_record& q)
 {
     const QString& kind = settings.input_kind;
     const int count = qBound(0, int(quiz_run.answer_count), kAnswerSlots);
-    // The tables only lay the page out: a screen reader reads no table,
-    // rows or cells (a cell would be named by its whole text) around them.
-    const QString table =
-        QStringLiteral("<table role=presentation border='0' cellpadding='2' cellspacing='1' width='100%'>");
     const QString row_start = QStringLiteral("<tr><td width='25' valign='top'>");
     const QString row_end = QStringLiteral("</option><br></td></tr>") + kCrLf;
     // The answer's text, in a cell of its own: the page's markup may hold
@@ -94,13 +103,15 @@ QString input_block(const question_record& q)
     const QString answer_cell_start = QStringLiteral("</td><td aria-hidden=true>");
     QString block;
     if (kind == quest::kRadioButton) {
-        block = variables_script(QString::number(count), QStringLiteral("radio")) + table;
+        block = variables_script(QString::number(count), QStringLiteral("radio"))
+                + answers_table(q, QStringLiteral("radiogroup"));
         for (int n = 1; n <= count; ++n)
             block += row_start + kCrLf + kCrLf + radio_input(q, n) + shown_only(settings.option_labels[n])
                      + answer_cell_start + kCrLf + q.answers[n] + row_end;
         block += QStringLiteral("</td></tr></table>");
     } else if (kind == quest::kCheckBox) {
-        block = variables_script(QString::number(count), QStringLiteral("multiple")) + table;
+        block = variables_script(QString::number(count), QStringLiteral("multiple"))
+                + answers_table(q, QStringLiteral("group"));
         for (int n = 1; n <= count; ++n)
             block += row_start + kCrLf + QStringLiteral("<input type=checkbox accesskey=") + kQuote + option_key(n)
                      + kQuote + u' ' + mark_of(q, n) + QStringLiteral(" name=ans") + QString::number(n)

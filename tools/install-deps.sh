@@ -14,6 +14,9 @@ packages=(
   # tools/draw_pictures.py, with which the tests check the drawn pictures
   # against their sources
   python3-pil python3-yaml fonts-dejavu-core
+  # the quiz taken with the screen reader (tests/windows_screen_reader): Orca,
+  # its speech without a sound card, the accessibility and session buses, keys
+  orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core dbus xdotool
 )
 if [ "${1:-}" = --fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev)

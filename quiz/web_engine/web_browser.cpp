@@ -458,8 +458,10 @@ extern "C" Q_DECL_EXPORT tamsel::quiz_ui::browser_engine* tamsel_browser_engine(
         // On Linux the engine serves its pages to Qt's accessibility
         // interface, and so to a screen reader, only when this variable is
         // set when it starts; it then builds a page's accessibility tree
-        // while Qt's accessibility is active (a screen reader runs, now or
-        // later) and none while it is not. A value the user set stays.
+        // while Qt's accessibility is active and none while it is not. Qt
+        // turns it on only at the program's start, when a screen reader is
+        // running then: one started later never sees the program. A value
+        // the user set stays.
         if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
             qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
         // Qt Quick, which draws the pages into their widgets, without

@@ -3,6 +3,7 @@
 
 #include "window_fixture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -399,3 +400,72 @@ TEST_F(WindowRegistry, WaitsEndOnTheirConditionOnTheirWindowAndOnTheEnd)
 }
 
 }  // namespace
+
+// What assistive technology is told of the windows (a screen reader follows
+// the keyboard only inside the active window): the frame and a top-level
+// window are windows, a splash screen is not; each child window's frame is a
+// window named by its title that holds the child window, and the one with
+// the keyboard is the active one. (The events that tell of each change go out
+// only while assistive technology runs: the road with Orca checks them.)
+TEST_F(WindowRegistry, AScreenReaderFollowsTheKeyboardFromChildWindowToChildWindow)
+{
+    setup = [&](const QString& name, journal_window& w) {
+        w.setWindowTitle(QStringLiteral("Window ") + name + QStringLiteral("[*]"));
+        new QPushButton(name, &w);
+        if (name == u"splash")
+            w.setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    };
+    add(QStringLiteral("frame"), ui::placement::frame);
+    add(QStringLiteral("a"));
+    add(QStringLiteral("b"));
+    add(QStringLiteral("alone"), ui::placement::top_level);
+    add(QStringLiteral("splash"), ui::placement::top_level);
+    for (const char* name : {"frame", "a", "b"})
+        world.windows.show(QString::fromLatin1(name));
+    QMdiSubWindow* a = world.windows.sub_window(QStringLiteral("a"));
+    QMdiSubWindow* b = world.windows.sub_window(QStringLiteral("b"));
+    QMdiArea* area = world.windows.mdi_area();
+    ASSERT_TRUE(tamsel::testing::process_events_until(
+        [&] { return b->window()->isActiveWindow() && area->activeSubWindow() == b; }, 2000));
+
+    struct role_row {
+        const char* name;
+        QAccessible::Role role;
+    };
+    for (const role_row& r : {role_row{"frame", QAccessible::Window}, role_row{"alone", QAccessible::Window},
+                              role_row{"splash", QAccessible::Client}, role_row{"a", QAccessible::Client}}) {
+        SCOPED_TRACE(r.name);
+        QAccessibleInterface* face
+            = QAccessible::queryAccessibleInterface(world.windows.load(QString::fromLatin1(r.name)));
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), r.role);
+    }
+    QAccessibleInterface* face_a = QAccessible::queryAccessibleInterface(a);
+    QAccessibleInterface* face_b = QAccessible::queryAccessibleInterface(b);
+    ASSERT_TRUE(face_a && face_b);
+    EXPECT_EQ(face_b->role(), QAccessible::Window);
+    EXPECT_EQ(face_b->text(QAccessible::Name), QStringLiteral("Window b"));
+    ASSERT_EQ(face_b->childCount(), 1);
+    EXPECT_EQ(face_b->child(0)->object(), world.windows.find(QStringLiteral("b")));
+    EXPECT_EQ(face_b->indexOfChild(face_b->child(0)), 0);
+
+    // Which child window is the active one, as the keyboard goes from window
+    // to window and the frame loses and gets back its own activation.
+    auto active = [&] {
+        return QString::fromLatin1(face_a->state().active ? "a" : "") + (face_b->state().active ? "b" : "");
+    };
+    EXPECT_EQ(active(), QStringLiteral("b"));
+    world.windows.show(QStringLiteral("a"));
+    ASSERT_TRUE(tamsel::testing::process_events_until([&] { return area->activeSubWindow() == a; }, 2000));
+    EXPECT_EQ(active(), QStringLiteral("a"));
+    world.windows.load(QStringLiteral("alone"))->show();
+    world.windows.load(QStringLiteral("alone"))->activateWindow();
+    ASSERT_TRUE(tamsel::testing::process_events_until([&] { return !a->window()->isActiveWindow(); }, 2000));
+    EXPECT_EQ(active(), QString());
+    world.windows.hide(QStringLiteral("alone"));
+    a->window()->activateWindow();
+    ASSERT_TRUE(tamsel::testing::process_events_until([&] { return a->window()->isActiveWindow(); }, 2000));
+    EXPECT_EQ(active(), QStringLiteral("a"));
+    world.windows.unload(QStringLiteral("a"));
+    EXPECT_EQ(active(), QStringLiteral("b"));
+}

@@ -1,0 +1,169 @@
+#include "platform/window_access.h"
+
+#include "platform/window_registry.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace tamsel::ui {
+
+namespace {
+
+// True when the sub-window is the one a screen reader should follow: the
+// area's current child window, on screen, in the active frame.
+bool is_active_child(const QMdiSubWindow* sub)
+{
+    const QMdiArea* area = sub->mdiArea();
+    return area && area->currentSubWindow() == sub && sub->isVisible() && sub->window()->isActiveWindow();
+}
+
+// A program window that is a window of the desktop: the frame and the
+// top-level windows. A child window (inside its QMdiSubWindow) stays a pane.
+class desktop_window_face final : public QAccessibleWidget {
+public:
+    explicit desktop_window_face(QWidget* window) : QAccessibleWidget(window, QAccessible::Client) {}
+
+    QAccessible::Role role() const override
+    {
+        const QWidget* w = widget();
+        return w->isWindow() && w->windowType() != Qt::SplashScreen ? QAccessible::Window : QAccessible::Client;
+    }
+};
+
+// A child window's QMdiSubWindow: a window named by its title, holding the
+// child window, active while it has the keyboard. The buttons of its title
+// bar are not offered (the system menu and the keyboard reach them).
+class child_window_face final : public QAccessibleWidget {
+public:
+    explicit child_window_face(QMdiSubWindow* sub) : QAccessibleWidget(sub, QAccessible::Window) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name)
+            return QAccessibleWidget::text(kind);
+        QString title = sub()->windowTitle();
+        return title.remove(QStringLiteral("[*]"));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const QMdiSubWindow* window = sub();
+        if (!window->isMaximized()) {
+            state.movable = true;
+            state.sizeable = true;
+        }
+        if (const QMdiArea* area = window->mdiArea())
+            if (!area->viewport()->rect().intersects(window->geometry()))
+                state.offscreen = true;
+        state.active = is_active_child(window);
+        return state;
+    }
+
+    int childCount() const override { return sub()->widget() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        QWidget* inside = sub()->widget();
+        return index == 0 && inside ? QAccessible::queryAccessibleInterface(inside) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && sub()->widget() && child->object() == sub()->widget() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* inside = child(0);
+        return inside && inside->rect().contains(x, y) ? inside : nullptr;
+    }
+
+private:
+    QMdiSubWindow* sub() const { return static_cast<QMdiSubWindow*>(widget()); }
+};
+
+QAccessibleInterface* window_face_factory(const QString& class_name, QObject* object)
+{
+    // Asked for the most derived class first: a window class with a face of
+    // its own keeps it.
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (class_name == QLatin1String(child_frame::staticMetaObject.className()))
+        return new child_window_face(static_cast<QMdiSubWindow*>(object));
+    if (class_name == QLatin1String(managed_window::staticMetaObject.className()))
+        return new desktop_window_face(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+void tell_active(QMdiSubWindow* sub)
+{
+    QAccessible::State changed;
+    changed.active = true;
+    QAccessibleStateChangeEvent event(sub, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Keeps assistive technology told of the area's active child window: the one
+// told last is told it is no more, then the new one that it is.
+class active_child_follower final : public QObject {
+public:
+    explicit active_child_follower(QMdiArea* area) : QObject(area), area_(area)
+    {
+        setObjectName(QStringLiteral("active_child_follower"));
+        connect(area, &QMdiArea::subWindowActivated, this, [this] { update(); });
+        area->window()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The frame's own activation is told by the toolkit as the event is
+        // handled; its child window's comes after it.
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+            update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void update()
+    {
+        QMdiSubWindow* now = nullptr;
+        if (QMdiSubWindow* current = area_ ? area_->currentSubWindow() : nullptr)
+            if (is_active_child(current))
+                now = current;
+        if (now == told_ || !QAccessible::isActive()) {
+            told_ = now;
+            return;
+        }
+        QPointer<QMdiSubWindow> before = told_;
+        told_ = now;
+        if (before)
+            tell_active(before);
+        if (now)
+            tell_active(now);
+    }
+
+    QPointer<QMdiArea> area_;
+    QPointer<QMdiSubWindow> told_;
+};
+
+}  // namespace
+
+child_frame::child_frame(QWidget* window, Qt::WindowFlags flags) : QMdiSubWindow(nullptr, flags)
+{
+    setWidget(window);
+}
+
+void install_window_faces()
+{
+    QAccessible::installFactory(window_face_factory);
+}
+
+void follow_active_child(QMdiArea* area)
+{
+    if (area && !area->findChild<QObject*>(QStringLiteral("active_child_follower"), Qt::FindDirectChildrenOnly))
+        new active_child_follower(area);
+}
+
+}  // namespace tamsel::ui

@@ -1,0 +1,35 @@
+#pragma once
+// What assistive technology (a screen reader, over the desktop's
+// accessibility bus) is told of the program's windows. A screen reader
+// follows the keyboard only inside the window it takes for the active one:
+//   - a window of the desktop (the frame, a top-level window) is a window,
+//     not a pane (a splash screen stays what it is: nothing to read);
+//   - each child window's QMdiSubWindow is a window of its own, named by its
+//     title, and the one with the keyboard is the active one while the frame
+//     is: assistive technology hears it activated as the frame's active child
+//     window changes, and when the frame comes back from a box or dialog.
+// Nothing changes on the screen, and nothing is done while no assistive
+// technology runs.
+
+#include <QMdiSubWindow>
+
+class QMdiArea;
+
+namespace tamsel::ui {
+
+// The QMdiSubWindow a child window is shown in: one of its own class, so
+// that its face is the one above whatever the toolkit offers for its base.
+class child_frame final : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    child_frame(QWidget* window, Qt::WindowFlags flags);
+};
+
+// Installs the faces above (once a program; later calls do nothing).
+void install_window_faces();
+
+// Tells assistive technology which child window of the area is the active
+// one, from now on for as long as the area stands.
+void follow_active_child(QMdiArea* area);
+
+}  // namespace tamsel::ui

@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""A quiz on 70123 taken with Orca, the desktop's screen reader, and the keyboard alone.
+
+Starts a virtual display (no window manager), a session bus, the accessibility bus, speech-dispatcher
+with its audio into ALSA's null device (there is no sound card), Orca with a debug file, and then the
+program as it ships (nothing set in the environment for accessibility). Keys go in through xdotool;
+what Orca speaks is read from the "SPEECH OUTPUT:" lines of its debug file. Each step waits (polling,
+with a time limit) for the lines it must hear.
+
+    orca_road_test.py <program>
+Everything it starts ends with it; its files are in a temporary folder, kept when a step fails.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+STEP_SECONDS = 25      # the longest wait for a step's speech (a loaded machine; a page's first load)
+QUIET_SECONDS = 1.2    # no more speech for this long: the step's speech is over
+QUIET_LIMIT = 8        # the longest wait for that
+
+# (what the user does, keys, lines Orca must speak: each a regular expression that some spoken line
+# since the keys matches). Key names are xdotool's; keys given as a function get what the step before
+# heard and return the keys and the lines.
+A_IS_RIGHT = re.compile(r"A\. /etc/ftpusers\.")  # the right answer of the first question of Quiz C
+
+ROAD = [
+    ("the program starts: the welcome window and its first button", [],
+     [r"Practice Test for: ZENK - HP-UX Test #1 frame", r"^Start push button"]),
+    ("Tab to Help", ["Tab"], [r"^Help push button"]),
+    ("Shift+Tab back to Start", ["shift+Tab"], [r"^Start push button"]),
+    ("Enter: the Tip of the Day", ["Return"], [r"Tip of the Day dialog Did you know", r"^OK push button"]),
+    ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
+    ("Tab to the student name field, named by its label", ["Tab"], [r"^Enter Your Name: text"]),
+    ("Tab to Save Settings", ["Tab"], [r"^Save Settings push button"]),
+    # Alt+C puts the keyboard on Quiz C before it checks it (as a click would, a moment later): Orca
+    # hears it unchecked; the arrow keys check the choice they move to.
+    ("Alt+C: Quiz C", ["alt+c"], [r"^Quiz C\."]),
+    ("Down to Quiz D", ["Down"], [r"^Quiz D\.", r"^selected radio button"]),
+    ("Up to Quiz C", ["Up"], [r"^Quiz C\.", r"^selected radio button"]),
+    # A quiz of one question, so that the results come after it.
+    ("Tab to the number of questions", ["Tab"], [r"^Questions text"]),
+    ("1 for one question", ["1"], []),
+    ("Shift+Tab back to Quiz C", ["shift+Tab"], [r"^Quiz C\.", r"^selected radio button"]),
+    ("Enter: the question window and its page", ["Return"],
+     [r"Question +1 of 1 frame", r"^1\.\) Which file lists .* panel", r"^A\. \S", r"^not selected radio button"]),
+    # The keyboard is on Next as the page opens; Tab takes it into the page.
+    ("Tab into the page", ["Tab"], [r"^Question document web"]),
+    ("Down to answer B", ["Down"], [r"^B\. \S", r"^selected radio button"]),
+    ("Up to answer A", ["Up"], [r"^A\. \S", r"^selected radio button"]),
+    # The answers come in an order of their own each run; a wrong answer opens the answer window.
+    ("a wrong answer: A, else Down to B", lambda heard: (["Down"], [r"^B\. \S", r"^selected radio button"])
+     if any(A_IS_RIGHT.match(line) for line in heard) else ([], []), None),
+    ("Alt+N: Next, the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
+    # The answer page's text and the score, through Orca's flat review (keypad 8: the line where the
+    # keyboard is; keypad 9: the next line).
+    ("Tab into the answer page", ["Tab"], [r"^document web"]),
+    ("Keypad 8: the verdict", ["KP_Up"], [r"^Incorrect\. Your answer was: [A-E]$"]),
+    ("Shift+Tab back to Close", ["shift+Tab"], [r"^Close push button"]),
+    ("Enter on Close: the results window", ["Return"],
+     [r"^Practice Test Results for: ZENK - HP-UX Test #1 frame", r"Main Score Report page tab list"]),
+    ("Keypad 8 and 9: the score", ["KP_Up", "KP_Prior"], [r"^Total Right: +\d+ +\d+%"]),
+]
+
+
+class Run:
+    def __init__(self, program):
+        self.program = os.path.abspath(program)
+        self.folder = tempfile.mkdtemp(prefix="tamsel-orca-")
+        self.debug_file = os.path.join(self.folder, "orca-debug.txt")
+        self.children = []  # (name, Popen), each the leader of a process group of its own
+        self.read_to = 0
+        self.env = None
+
+    # --- processes -------------------------------------------------------------------------
+    def start(self, name, args, **kw):
+        log = open(os.path.join(self.folder, name + ".log"), "wb")
+        kw.setdefault("stdout", log)
+        child = subprocess.Popen(args, env=self.env, stderr=log, start_new_session=True, **kw)
+        self.children.append((name, child))
+        return child
+
+    def end_all(self):
+        # Newest first; each process group as a whole, so that what a process started (speech
+        # modules, the browser engine's helpers) ends with it.
+        for _, child in reversed(self.children):
+            try:
+                os.killpg(child.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + 5
+        for _, child in reversed(self.children):
+            try:
+                child.wait(max(0.1, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                pass
+            try:
+                os.killpg(child.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            try:
+                child.wait(2)
+            except subprocess.TimeoutExpired:
+                pass
+
+    def set_up(self):
+        home = os.path.join(self.folder, "home")
+        runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(os.path.join(home, ".config", "speech-dispatcher"))
+        os.makedirs(os.path.join(self.folder, "work"))
+        os.makedirs(runtime, mode=0o700)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "QTWEBENGINE_", "DBUS_", "XDG_", "AT_SPI", "SPEECHD_"))
+               and k not in ("DISPLAY", "WAYLAND_DISPLAY", "NO_AT_BRIDGE", "GTK_MODULES")}
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=runtime)
+        self.env = env
+
+        # A display of its own: Xvfb picks a free number and writes it to the pipe.
+        read_end, write_end = os.pipe()
+        self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                            "-nolisten", "tcp"], pass_fds=(write_end,))
+        os.close(write_end)
+        number = self.read_line(read_end, "Xvfb's display number")
+        env["DISPLAY"] = ":" + number
+
+        read_end, write_end = os.pipe()
+        self.start("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                            "--print-address=%d" % write_end], pass_fds=(write_end,))
+        os.close(write_end)
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.read_line(read_end, "the session bus address")
+
+        self.start("atspi", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+
+        # speech-dispatcher on the socket Orca looks for, its audio into ALSA's null device; without
+        # that it waits for a sound server and Orca waits for it.
+        conf_dir = os.path.join(home, ".config", "speech-dispatcher")
+        with open("/etc/speech-dispatcher/speechd.conf") as f:
+            conf = [line for line in f if line.strip() and not line.lstrip().startswith("#")]
+        conf = [line.replace('Include "clients/*.conf"', 'Include "/etc/speech-dispatcher/clients/*.conf"')
+                for line in conf]
+        conf += ['AudioOutputMethod "alsa"\n', 'AudioALSADevice "null"\n']
+        with open(os.path.join(conf_dir, "speechd.conf"), "w") as f:
+            f.writelines(conf)
+        socket = os.path.join(runtime, "speech-dispatcher", "speechd.sock")
+        os.makedirs(os.path.dirname(socket))
+        self.start("speechd", ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", conf_dir,
+                               "--socket-path", socket, "--log-dir", self.folder])
+        wait_for(lambda: os.path.exists(socket), 20, "speech-dispatcher's socket")
+
+        # Orca writes its debug file without flushing: it is opened line-buffered here. Orca also
+        # refuses to start while any other Orca of the user runs on the machine; those are on other
+        # displays and buses (parallel runs), not in this one's way.
+        launcher = (
+            "import builtins, sys\n"
+            "log = sys.argv[1]\n"
+            "plain_open = builtins.open\n"
+            "def line_buffered(file, mode='r', *args, **kw):\n"
+            "    if file == log and 'w' in mode and not args:\n"
+            "        kw['buffering'] = 1\n"
+            "    return plain_open(file, mode, *args, **kw)\n"
+            "builtins.open = line_buffered\n"
+            "sys.argv = ['/usr/bin/orca', '--debug-file=' + log]\n"
+            "orca = {'__name__': 'orca_in_test', '__file__': '/usr/bin/orca'}\n"
+            "with plain_open('/usr/bin/orca') as source:\n"
+            "    exec(compile(source.read(), '/usr/bin/orca', 'exec'), orca)\n"
+            "orca['otherOrcas'] = lambda: []\n"
+            "sys.exit(orca['main']())\n")
+        self.start("orca", ["/usr/bin/python3", "-c", launcher, self.debug_file])
+        self.wait_for_speech([r"^Screen reader on"], 60, "Orca's start")
+
+        self.start("program", [self.program, "70123"], cwd=os.path.join(self.folder, "work"))
+
+    @staticmethod
+    def read_line(fd, what):
+        with os.fdopen(fd, "rb") as pipe:
+            line = pipe.readline().decode().strip()
+        if not line:
+            raise Failure("no " + what)
+        return line
+
+    # --- speech ----------------------------------------------------------------------------
+    def spoken(self):
+        """The lines Orca spoke since the last call."""
+        try:
+            with open(self.debug_file, "rb") as f:
+                f.seek(self.read_to)
+                text = f.read()
+        except FileNotFoundError:
+            return []
+        end = text.rfind(b"\n") + 1
+        self.read_to += end
+        lines = []
+        for line in text[:end].decode("utf-8", "replace").splitlines():
+            # 'text' then the voice, as {...} or [{...}]
+            m = re.search(r" - SPEECH OUTPUT: '(.*?)' ?(\[?\{.*)?$", line)
+            if m:
+                lines.append(m.group(1))
+        return lines
+
+    def wait_for_speech(self, patterns, seconds, what):
+        heard = []
+        missing = list(patterns)
+        deadline = time.monotonic() + seconds
+        while missing and time.monotonic() < deadline:
+            self.check_alive()
+            heard += self.spoken()
+            missing = [p for p in patterns if not any(re.search(p, line) for line in heard)]
+            if missing:
+                time.sleep(0.1)
+        if missing:
+            raise Failure("%s: not spoken: %s\n  spoken: %s" % (what, missing, heard))
+        # The rest of what the step makes Orca say, so that the next step hears only its own.
+        quiet_since = time.monotonic()
+        deadline = quiet_since + QUIET_LIMIT
+        while time.monotonic() - quiet_since < QUIET_SECONDS and time.monotonic() < deadline:
+            more = self.spoken()
+            if more:
+                heard += more
+                quiet_since = time.monotonic()
+            time.sleep(0.1)
+        return heard
+
+    def check_alive(self):
+        for name, child in self.children:
+            if child.poll() is not None:
+                raise Failure("%s ended (exit %s)" % (name, child.returncode))
+
+    def press(self, keys):
+        # At a person's pace: a chord's keys go down and up one by one, a moment apart (pressed all at
+        # once, a loaded machine can hand Alt's release to the program before the letter).
+        args = ["xdotool"]
+        for key in keys:
+            *modifiers, last = key.split("+")
+            for modifier in modifiers:
+                args += ["keydown", modifier, "sleep", "0.15"]
+            args += ["key", last, "sleep", "0.15"]
+            for modifier in reversed(modifiers):
+                args += ["keyup", modifier, "sleep", "0.1"]
+        subprocess.run(args, env=self.env, check=True)
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise Failure("no " + what)
+        time.sleep(0.1)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    missing = [tool for tool in ("Xvfb", "dbus-daemon", "speech-dispatcher", "orca", "xdotool")
+               if not shutil.which(tool)]
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        missing.append("at-spi-bus-launcher")
+    if missing:
+        print("missing (tools/install-deps.sh installs them):", " ".join(missing))
+        return 1
+    run = Run(sys.argv[1])
+    ok = False
+    previous_term = signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    try:
+        run.set_up()
+        heard = []
+        for what, keys, patterns in ROAD:
+            if callable(keys):
+                keys, patterns = keys(heard)  # a step that follows what was heard
+            if keys:
+                run.press(keys)
+            heard = run.wait_for_speech(patterns, STEP_SECONDS, what)
+            print("%s %s\n    %s" % (what, keys, " | ".join(heard)), flush=True)
+        ok = True
+    except Failure as failure:
+        print("FAILED:", failure)
+        print("Orca's log and the processes' output:", run.folder)
+    finally:
+        run.end_all()
+        signal.signal(signal.SIGTERM, previous_term)
+        if ok:
+            shutil.rmtree(run.folder, ignore_errors=True)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
