@@ -21,14 +21,12 @@
 // offered to none.
 //
 // The engine's tree says that the page's focused element (or, with none,
-// the document) has the keyboard whether or not the view has it: a page
-// whose script focused its first answer would claim the keyboard while it
-// is on a button beside the view. While the tree is read and the view does
-// not have the keyboard, the page's focus waits on an element of no size,
-// out of sight and hidden from the reader; when the keyboard comes back it
-// returns where it was. The other way round, a screen reader's focus action
-// on an element of the page moves the page's focus only: the page reports
-// it, and the view's client gives the view the keyboard.
+// the document) has the keyboard whether or not the view has it. The page's
+// focus is left where it is while the keyboard is elsewhere: a screen reader
+// follows every focus move of the page, so one made to hide it would be
+// spoken over the control that has the keyboard. A screen reader's focus
+// action on an element of the page moves the page's focus only: the page
+// reports it, and the view's client gives the view the keyboard.
 
 #include "quiz/browser.h"
 
@@ -78,42 +76,21 @@ const char* const kClickScript = R"(
     if (bridge) bridge.click(page, element.id); else waiting.push([page, element.id]);
   }, true);
 
-  // keyboard(false): the keyboard left the view; the page's focus waits
-  // out of sight (rest). keyboard(true): it came back; the focus returns
-  // where it was (kept), unless something else took it meanwhile. A focus
-  // move of the page while it waits is reported: nothing but a screen
-  // reader's focus action moves it then.
-  var rest = null;
-  var kept = null;
+  // keyboard(false): the keyboard left the view; keyboard(true): it came
+  // back. A focus move of the page while the keyboard is away is reported:
+  // nothing but a screen reader's focus action moves it then. The page's
+  // focus itself stays where it is: an element focused to hold it would be
+  // announced by the screen reader in place of the control that has the
+  // keyboard.
   var waiting_focus = false;
   document.addEventListener('focusin', function (event) {
-    if (!waiting_focus || event.target === rest || !bridge) return;
+    if (!waiting_focus || !bridge) return;
     waiting_focus = false;
     var tag = document.querySelector('meta[name="tamsel-page"]');
     bridge.focused(tag ? parseInt(tag.getAttribute('content'), 10) : -1);
   }, true);
   window.__tamsel_keyboard = function (here) {
-    if (here) {
-      waiting_focus = false;
-      if (rest && document.activeElement === rest) {
-        if (kept && kept.isConnected) kept.focus({preventScroll: true}); else rest.blur();
-      }
-      kept = null;
-      return;
-    }
-    if (rest && document.activeElement === rest) return;
-    if (!rest) {
-      rest = document.createElement('span');
-      rest.tabIndex = -1;
-      rest.setAttribute('aria-hidden', 'true');
-      rest.style.cssText = 'position:fixed;left:-10000px;top:0;width:1px;height:1px;overflow:hidden;opacity:0';
-    }
-    if (!document.body) return;
-    if (!rest.isConnected) document.body.appendChild(rest);
-    var active = document.activeElement;
-    kept = active && active !== document.body && active !== document.documentElement ? active : null;
-    rest.focus({preventScroll: true});
-    waiting_focus = document.activeElement === rest;
+    waiting_focus = !here;
   };
 })();
 )";

@@ -59,7 +59,7 @@ ROAD = [
     ("Alt+N: Next, the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
     # The answer page's text and the score, through Orca's flat review (keypad 8: the line where the
     # keyboard is; keypad 9: the next line).
-    ("Tab into the answer page", ["Tab"], [r"^document web"]),
+    ("Tab into the answer page", ["Tab"], [r"^Answer document web"]),
     ("Keypad 8: the verdict", ["KP_Up"], [r"^Incorrect\. Your answer was: [A-E]$"]),
     ("Shift+Tab back to Close", ["shift+Tab"], [r"^Close push button"]),
     ("Enter on Close: the results window", ["Return"],
