@@ -91,6 +91,16 @@ const char* const kClickScript = R"(
   }, true);
   window.__tamsel_keyboard = function (here) {
     waiting_focus = !here;
+    if (!here) return;
+    // The engine tells a screen reader of the document last as the
+    // keyboard comes in, after the element that has it: said again a
+    // moment later, the element is what the reader follows.
+    setTimeout(function () {
+      var active = document.activeElement;
+      if (waiting_focus || !active || active === document.body || active === document.documentElement) return;
+      active.blur();
+      active.focus({preventScroll: true});
+    }, 250);
   };
 })();
 )";

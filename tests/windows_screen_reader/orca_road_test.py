@@ -50,7 +50,8 @@ ROAD = [
     ("Enter: the question window and its page", ["Return"],
      [r"Question +1 of 1 frame", r"^1\.\) Which file lists .* panel", r"^A\. \S", r"^not selected radio button"]),
     # The keyboard is on Next as the page opens; Tab takes it into the page.
-    ("Tab into the page", ["Tab"], [r"^Question document web"]),
+    ("Tab into the page: the question and the answer with the keyboard", ["Tab"],
+     [r"^Question document web", r"^1\.\) Which file lists .* panel", r"^A\. \S", r"^not selected radio button"]),
     ("Down to answer B", ["Down"], [r"^B\. \S", r"^selected radio button"]),
     ("Up to answer A", ["Up"], [r"^A\. \S", r"^selected radio button"]),
     # The answers come in an order of their own each run; a wrong answer opens the answer window.
