@@ -24,6 +24,9 @@ namespace {
 // The least share of the pie whose slice holds its own label.
 constexpr double kInsideLabelShare = 0.15;
 
+// The chart's name for a screen reader before a chart with a title is shown.
+constexpr auto kUntitledChartName = u"Score graph";
+
 // The chart view paints the background picture, scaled to the whole view,
 // under the chart (whose own background is switched off).
 class background_chart_view final : public QChartView {
@@ -76,7 +79,7 @@ pie_chart_player::pie_chart_player(QWidget* parent)
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setObjectName(QStringLiteral("chart_view"));
-    view->setAccessibleName(QStringLiteral("Score graph"));
+    view->setAccessibleName(QString::fromUtf16(kUntitledChartName));
     view_ = view;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -199,7 +202,7 @@ void pie_chart_player::play(const finalscore::pie_chart& chart)
     QStringList figures;
     for (const finalscore::pie_slice& s : chart.slices)
         figures << shown_label(s);
-    view_->setAccessibleName(chart.title.isEmpty() ? QStringLiteral("Score graph") : chart.title);
+    view_->setAccessibleName(chart.title.isEmpty() ? QString::fromUtf16(kUntitledChartName) : chart.title);
     view_->setAccessibleDescription(figures.join(QStringLiteral(", ")));
     legend_->setVisible(legend);
     place_legend();

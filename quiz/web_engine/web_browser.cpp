@@ -124,6 +124,12 @@ bool tree_read()
     return watch->on();
 }
 
+// w is the view or a widget inside it.
+bool inside_view(const QWidget* view, const QWidget* w)
+{
+    return view && w && (w == view || view->isAncestorOf(w));
+}
+
 // Tells the page's script whether the view has the keyboard.
 const char* const kKeyboardHere = "window.__tamsel_keyboard && window.__tamsel_keyboard(true)";
 const char* const kKeyboardElsewhere = "window.__tamsel_keyboard && window.__tamsel_keyboard(false)";
@@ -239,12 +245,7 @@ public:
     }
 
     // The view, or a widget inside it, has the keyboard.
-    bool keyboard_in_view() const
-    {
-        const QWidget* view = QWebEngineView::forPage(this);
-        const QWidget* keyboard = QApplication::focusWidget();
-        return view && keyboard && (keyboard == view || view->isAncestorOf(keyboard));
-    }
+    bool keyboard_in_view() const { return inside_view(QWebEngineView::forPage(this), QApplication::focusWidget()); }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override
@@ -329,16 +330,14 @@ public:
         page_ = new guarded_page(view_);
         view_->setPage(page_);
         page_->set_client(&client);
-        // While a screen reader reads the page, the page's focus follows
-        // the keyboard into and out of the view.
+        // While a screen reader reads the page, the page's script is told
+        // as the keyboard comes into the view and leaves it.
         QObject::connect(qApp, &QApplication::focusChanged, view_, [this](QWidget* old, QWidget* now) {
-            const auto inside = [this](const QWidget* w) {
-                return w && (w == view_ || view_->isAncestorOf(w));
-            };
+            const bool here = inside_view(view_, now);
             // (A view that is going loses its page first.)
-            if (!page_ || inside(old) == inside(now) || !tree_read())
+            if (!page_ || inside_view(view_, old) == here || !tree_read())
                 return;
-            page_->runJavaScript(QString::fromLatin1(inside(now) ? kKeyboardHere : kKeyboardElsewhere),
+            page_->runJavaScript(QString::fromLatin1(here ? kKeyboardHere : kKeyboardElsewhere),
                                  QWebEngineScript::ApplicationWorld);
         });
     }
