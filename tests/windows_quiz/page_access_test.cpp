@@ -330,6 +330,15 @@ TEST_F(PageAccess, TheFocusActionOnAnAnswerPutsTheKeyboardOnIt)
         EXPECT_TRUE(wait_until([&] { return keyboard_in_page(); }, 5000))
             << "the keyboard stayed on "
             << (keyboard_owner() ? keyboard_owner()->objectName().toStdString() : "nothing");
+        // The page gets its focus back on the element it held before the
+        // focus moves on to the answer, a few milliseconds apart: a user
+        // presses Space once the reader has said the answer, that is once
+        // the page's focus is on it.
+        const QString on_answer =
+            QStringLiteral("document.hasFocus() && document.activeElement === document.querySelectorAll('input')[%1]")
+                .arg(c.slot - 1);
+        EXPECT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, on_answer).toBool(); }, 5000))
+            << "the page's focus never came to the answer";
         press_key(Qt::Key_Space);
         // That answer alone is chosen.
         const QString chosen =
