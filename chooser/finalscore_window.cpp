@@ -7,6 +7,7 @@
 #include "startup/user_files.h"
 #include "model/run_state.h"
 #include "platform/file_writes.h"
+#include "platform/spoken_text.h"
 #include "platform/window_tools.h"
 #include "startup/module1_ui.h"
 #include "startup/welcome_core.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QTabBar>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -231,6 +233,12 @@ void finalscore_window::form_load()
     if (score.percentage.isEmpty())
         trap(kLoadLabel, step_error::of(error_code::bad_value, QStringLiteral("no question was asked, no percentage")));
     Label4->setText(score.message);
+    // The window opens with the keyboard on its tabs: the report's tab names
+    // the score it shows, so that a screen reader says it there.
+    const QStringList shown{Label1->text() + u' ' + rig->text(), Label2->text() + u' ' + tot->text(),
+                            Label3->text() + u' ' + per->text(), Label4->text()};
+    SSTab1->tabBar()->setAccessibleTabName(
+        0, ui::as_spoken(SSTab1->tabText(0) + u'\n' + shown.join(u'\n')));
     // 7.
     calc_list();
     if (wrong_count_ == 0)

@@ -1,6 +1,7 @@
 #include "quiz/theanswer.h"
 
 #include "model/run_state.h"
+#include "platform/spoken_text.h"
 #include "platform/window_tools.h"
 #include "quiz/answer_page.h"
 #include "quiz/page_view.h"
@@ -128,10 +129,34 @@ bool theanswer::set_wow_explanation_html(QString& body)
     const page_view::wait_end ended = Text1->wait_loaded(context_.windows, this);
     if (!self || ended == page_view::wait_end::window_gone || ended == page_view::wait_end::program_ending)
         return false;
-    if (ended != page_view::wait_end::loaded)
+    if (ended == page_view::wait_end::loaded)
+        describe_close_by_page();
+    else
         context_.log.append(QStringLiteral("set_wow_explanation_html()"), kSource,
                             step_error::of(error_code::bad_value, QStringLiteral("the answer page did not load")));
     return true;
+}
+
+void theanswer::describe_close_by_page()
+{
+    // The window opens with the keyboard on Close, and a screen reader says
+    // the focused control and its description: Close is described by the
+    // page it closes (verdict, answers, question, explanation), so the page
+    // is heard as it comes (a description that changes on the focused
+    // control is said too).
+    QPointer<QPushButton> close = Closeb;
+    Text1->read(QStringLiteral("document.body ? document.body.innerText : ''"), [close](const QVariant& shown) {
+        if (close)
+            close->setAccessibleDescription(ui::as_spoken(shown.toString()));
+    });
+}
+
+void theanswer::hideEvent(QHideEvent* event)
+{
+    // The page Close told of goes with the window; the next page tells its
+    // own once it is loaded.
+    Closeb->setAccessibleDescription({});
+    ui::managed_window::hideEvent(event);
 }
 
 void theanswer::set_web_link(const std::optional<QString>& link)

@@ -57,9 +57,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void enable_next();
+    void describe_close_by_page();
 
     ui::app_context& context_;
     quiz_services& services_;

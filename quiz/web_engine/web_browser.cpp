@@ -130,6 +130,52 @@ bool inside_view(const QWidget* view, const QWidget* w)
     return view && w && (w == view || view->isAncestorOf(w));
 }
 
+// The page's focused element, or its document when nothing in it is, says
+// it has the focus whatever widget has the keyboard, and the engine tells
+// assistive technology so as a page loads or its focus moves. Told while
+// the keyboard is on a button beside the page, a screen reader follows the
+// page and leaves the button unsaid (the answer window's Close, from its
+// second page on). Those focus events of a page are not passed on while the
+// keyboard is outside its view; the page tells its focus again as the
+// keyboard comes in.
+QWidget* widget_of(QAccessibleInterface* face)
+{
+    // A node of a page has no widget of its own: the view's is the nearest.
+    for (int depth = 0; face && depth < 256; ++depth, face = face->parent())
+        if (QObject* object = face->object(); object && object->isWidgetType())
+            return static_cast<QWidget*>(object);
+    return nullptr;
+}
+
+bool page_focus_beside_keyboard(QAccessibleEvent* event)
+{
+    const bool focus = event->type() == QAccessible::Focus
+                       || (event->type() == QAccessible::StateChanged
+                           && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().focused);
+    if (!focus)
+        return false;
+    for (QWidget* w = widget_of(event->accessibleInterface()); w; w = w->parentWidget())
+        if (auto* view = qobject_cast<QWebEngineView*>(w))
+            return !inside_view(view, QApplication::focusWidget());
+    return false;
+}
+
+QAccessible::UpdateHandler toolkit_handler = nullptr;
+
+void pass_on_but_page_focus_beside_keyboard(QAccessibleEvent* event)
+{
+    if (page_focus_beside_keyboard(event))
+        return;
+    if (toolkit_handler) {
+        toolkit_handler(event);
+        return;
+    }
+    // No handler of its own: the toolkit tells assistive technology itself.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(pass_on_but_page_focus_beside_keyboard);
+}
+
 // Tells the page's script whether the view has the keyboard.
 const char* const kKeyboardHere = "window.__tamsel_keyboard && window.__tamsel_keyboard(true)";
 const char* const kKeyboardElsewhere = "window.__tamsel_keyboard && window.__tamsel_keyboard(false)";
@@ -379,6 +425,8 @@ private:
 
 class web_engine final : public browser_engine {
 public:
+    web_engine() { toolkit_handler = QAccessible::installUpdateHandler(pass_on_but_page_focus_beside_keyboard); }
+
     std::unique_ptr<browser> make_browser(QWidget* parent, browser_client& client) override
     {
         // Every window gets a view of its own: the warm-up's view, which

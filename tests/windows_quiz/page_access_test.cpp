@@ -11,6 +11,7 @@
 #include "windows_startup/window_fixture.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 using namespace tamsel;
@@ -258,10 +259,13 @@ TEST_F(PageAccess, AScreenReaderReadsTheQuestionAndEveryAnswerByItsNameAndNotThe
 // script focused as it loaded, not the answer page's document.
 TEST_F(PageAccess, OnlyTheControlWithTheKeyboardSaysItHasIt)
 {
-    // Not so yet: the engine's tree says the page's focused element has the
-    // keyboard whatever widget has it, and the one way found to hide that
-    // (the page's focus held on an element out of sight) made a screen
-    // reader speak that element in place of Next and Close.
+    // Not so yet for the tree's states: the engine says the page's focused
+    // element has the focus whatever widget has the keyboard, and the one
+    // way found to hide that (the page's focus held on an element out of
+    // sight) made a screen reader speak that element in place of Next and
+    // Close. What a screen reader follows, the focus events, the program
+    // holds back while the keyboard is outside the page (the road with Orca
+    // hears Next and Close).
     GTEST_SKIP() << "the page's focused element still says it has the keyboard while a button beside it has it";
     ASSERT_TRUE(screen_reader_reads());
     quiz_ui::quest* window = start_run_with_keyboard({1, 2}, {.show_answer_when_wrong = 1});
@@ -294,6 +298,46 @@ TEST_F(PageAccess, OnlyTheControlWithTheKeyboardSaysItHasIt)
     window->cmd_buttons[0]->click();
     ASSERT_TRUE(wait_for_page(2));
     EXPECT_EQ(answer_focused, QStringList{QStringLiteral("Close")});
+}
+
+// The answer window opens with the keyboard on Close, and Close is
+// described by the page it closes, so that a screen reader says the verdict
+// and the explanation with it. A hidden window's Close tells of no page:
+// the next window would otherwise open saying the last question's answer.
+TEST_F(PageAccess, TheAnswerWindowsCloseIsDescribedByItsPage)
+{
+    ASSERT_TRUE(screen_reader_reads());
+    quiz_ui::quest* window = start_run({1, 2, 3}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    for (int position = 1; position <= 2; ++position) {
+        SCOPED_TRACE(position);
+        const int entry = quiz_run.ask_order[position];
+        const QString question = simplified(question_table[entry].question_text).left(30);
+        QString described = QStringLiteral("not looked at");
+        QString before_load = QStringLiteral("not looked at");
+        const auto description = [&] { return answer()->Closeb->accessibleDescription(); };
+        QElapsedTimer since_shown;
+        when([&] { return shown(QStringLiteral("theanswer")); },
+             [&] {
+                 before_load = description();
+                 since_shown.start();
+             });
+        when([&] {
+                 return shown(QStringLiteral("theanswer")) && since_shown.isValid()
+                        && (description().contains(question) || since_shown.elapsed() > 8000);
+             },
+             [&] {
+                 described = description();
+                 answer()->Closeb->click();
+             });
+        window->cmd_buttons[0]->click();  // no answer: a wrong one
+        ASSERT_TRUE(wait_for_page(position + 1));
+        EXPECT_TRUE(described.startsWith(u"Incorrect. ")) << described.toStdString();
+        EXPECT_TRUE(described.contains(question)) << described.toStdString();
+        EXPECT_FALSE(described.contains(u'\n'));
+        EXPECT_TRUE(before_load.isEmpty() || before_load.contains(question)) << before_load.toStdString();
+        EXPECT_EQ(answer()->Closeb->accessibleDescription(), QString());
+    }
 }
 
 // Orca's focus action on an answer (it moves onto a form control in browse

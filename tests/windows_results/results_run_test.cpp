@@ -12,6 +12,8 @@
 #include "startup_fixture.h"
 #include "windows_startup/window_fixture.h"
 
+#include <QAccessible>
+#include <QTabBar>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -191,6 +193,13 @@ TEST_F(ResultsRun, RunRetakeOfTheMissedQuestionsQuitAndASecondRun)
     EXPECT_EQ(w->rig->text(), QStringLiteral(" 1"));
     EXPECT_EQ(w->tot->text(), QStringLiteral(" 3"));
     EXPECT_EQ(w->per->text(), QStringLiteral(" 33%"));
+    // The tab that has the keyboard as the window opens: a screen reader
+    // says the score with it.
+    const auto report_tab_name = [&] {
+        return QAccessible::queryAccessibleInterface(results()->SSTab1->tabBar())->text(QAccessible::Name);
+    };
+    EXPECT_EQ(report_tab_name(), QStringLiteral("Main Score Report. Total Right: 1. Total Questions: 3. "
+                                                 "Your Score: 33%. Take this test until you get 100%."));
     ASSERT_EQ(w->List1->count(), 2);
     EXPECT_TRUE(w->List1->item(0)->text().startsWith(QStringLiteral(" 2.) [%1]  ").arg(first[1])));
     EXPECT_TRUE(w->List1->item(1)->text().startsWith(QStringLiteral(" 3.) [%1]  ").arg(first[2])));
@@ -218,6 +227,8 @@ TEST_F(ResultsRun, RunRetakeOfTheMissedQuestionsQuitAndASecondRun)
     w = results();
     EXPECT_EQ(w->per->text(), QStringLiteral(" 100%"));
     EXPECT_EQ(w->Label4->text(), QStringLiteral("Congratulations, you scored perfect!"));
+    EXPECT_EQ(report_tab_name(), QStringLiteral("Main Score Report. Total Right: 2. Total Questions: 2. "
+                                                 "Your Score: 100%. Congratulations, you scored perfect!"));
     EXPECT_TRUE(w->cmd_retake->isHidden());
     const QStringList report = report_lines();
     ASSERT_EQ(report.size(), 3);

@@ -43,13 +43,13 @@ ROAD = [
     ("Alt+C: Quiz C", ["alt+c"], [r"^Quiz C\."]),
     ("Down to Quiz D", ["Down"], [r"^Quiz D\.", r"^selected radio button"]),
     ("Up to Quiz C", ["Up"], [r"^Quiz C\.", r"^selected radio button"]),
-    # A quiz of one question, so that the results come after it.
+    # A quiz of two questions: the answer window a second time, then the results.
     ("Tab to the number of questions", ["Tab"], [r"^Questions text"]),
-    ("1 for one question", ["1"], []),
+    ("2 for two questions", ["2"], []),
     ("Shift+Tab back to Quiz C", ["shift+Tab"], [r"^Quiz C\.", r"^selected radio button"]),
-    ("Enter: the question window and its page", ["Return"],
-     [r"Question +1 of 1 frame", r"^1\.\) Which file lists .* panel", r"^A\. \S", r"^not selected radio button"]),
-    # The keyboard is on Next as the page opens; Tab takes it into the page.
+    # The keyboard is on Next as the page opens, and Orca says so: the page's answer is not said as
+    # if it had the keyboard. Tab takes the keyboard into the page.
+    ("Enter: the question window", ["Return"], [r"Question +1 of 2 frame", r"^Next -> push button"]),
     ("Tab into the page: the question and the answer with the keyboard", ["Tab"],
      [r"^Question document web", r"^1\.\) Which file lists .* panel", r"^A\. \S", r"^not selected radio button"]),
     ("Down to answer B", ["Down"], [r"^B\. \S", r"^selected radio button"]),
@@ -57,15 +57,16 @@ ROAD = [
     # The answers come in an order of their own each run; a wrong answer opens the answer window.
     ("a wrong answer: A, else Down to B", lambda heard: (["Down"], [r"^B\. \S", r"^selected radio button"])
      if any(A_IS_RIGHT.match(line) for line in heard) else ([], []), None),
-    ("Alt+N: Next, the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
-    # The answer page's text and the score, through Orca's flat review (keypad 8: the line where the
-    # keyboard is; keypad 9: the next line).
-    ("Tab into the answer page", ["Tab"], [r"^Answer document web"]),
-    ("Keypad 8: the verdict", ["KP_Up"], [r"^Incorrect\. Your answer was: [A-E]$"]),
-    ("Shift+Tab back to Close", ["shift+Tab"], [r"^Close push button"]),
-    ("Enter on Close: the results window", ["Return"],
-     [r"^Practice Test Results for: ZENK - HP-UX Test #1 frame", r"Main Score Report page tab list"]),
-    ("Keypad 8 and 9: the score", ["KP_Up", "KP_Prior"], [r"^Total Right: +\d+ +\d+%"]),
+    # The answer window opens with the keyboard on Close, and Orca says the page with it.
+    ("Alt+N: Next, the answer window and its page", ["alt+n"],
+     [r"^The Answer frame", r"^Close push button",
+      r"^Incorrect\. Your answer was: [A-E]\. The correct answer\(s\): [A-E]\. Which file lists .*\? A\.\) "]),
+    ("Enter on Close: question 2", ["Return"], [r"Question +2 of 2 frame", r"^Next -> push button"]),
+    ("Alt+N with no answer: the answer window and the page of question 2", ["alt+n"],
+     [r"^The Answer frame", r"^Close push button", r"^Incorrect\. Your answer was: The correct answer\(s\): "]),
+    ("Enter on Close: the results window and its score", ["Return"],
+     [r"^Practice Test Results for: ZENK - HP-UX Test #1 frame",
+      r"^Main Score Report\. Total Right: 0\. Total Questions: 2\. Your Score: 0%\. .*page tab list"]),
 ]
 
 
