@@ -126,6 +126,7 @@ finalscore_window::finalscore_window(ui::app_context& context)
         whichq_group_->addButton(option, i);
         whichq[static_cast<size_t>(i)] = option;
         connect(option, &QAbstractButton::clicked, this, [this, i] { whichq_Click(i); });
+        ui::check_before_focus_on_mnemonic(option);
     }
     whichq[0]->setChecked(true);
 

@@ -221,6 +221,7 @@ void pick_a_quiz::build_general_tab()
         which_quiz << option;
         quiz_group_->addButton(option, i);
         connect(option, &QRadioButton::clicked, this, [this, i] { which_quiz_Click(i); });
+        ui::check_before_focus_on_mnemonic(option);
     }
     which_quiz[0]->setChecked(true);
     for (int i = 0; i < 4; ++i)

@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QWidget>
 
 namespace tamsel::ui {
@@ -290,6 +292,35 @@ int exec_giving_keyboard_back(QDialog& dialog)
     dialog.hide();
     opened_from.restore(&dialog);
     return result;
+}
+
+namespace {
+
+class check_then_focus final : public QObject {
+public:
+    explicit check_then_focus(QAbstractButton* option) : QObject(option) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(event)->isAmbiguous())
+            return QObject::eventFilter(watched, event);
+        auto* option = static_cast<QAbstractButton*>(watched);
+        if (!option->isEnabled() || !option->isVisible())
+            return QObject::eventFilter(watched, event);
+        QPointer<QAbstractButton> alive(option);
+        option->click();
+        if (alive)
+            alive->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+};
+
+}  // namespace
+
+void check_before_focus_on_mnemonic(QAbstractButton* option)
+{
+    if (option)
+        option->installEventFilter(new check_then_focus(option));
 }
 
 }  // namespace tamsel::ui

@@ -14,6 +14,8 @@ class QKeyEvent;
 class QListWidget;
 class QPushButton;
 
+class QAbstractButton;
+
 namespace tamsel::ui {
 
 // Closes, as a close request would (the window's QueryUnload may refuse),
@@ -112,5 +114,13 @@ bool press_for_escape(QPushButton* cancel, const QKeyEvent& key);
 // of `window` that takes the focus by Tab (or on the window itself). False
 // when the window is gone or not visible.
 bool focus_in_window(QWidget* window, QWidget* focus);
+
+// Alt and an option button's letter checks the option before the keyboard
+// goes to it, not a moment after: a screen reader says the option as the
+// keyboard reaches it, and so says it checked. (The toolkit moves the
+// keyboard first and clicks 100 ms later; a reader speaks an option's
+// check only when Space made it.) A letter that several controls share
+// still only moves the keyboard among them.
+void check_before_focus_on_mnemonic(QAbstractButton* option);
 
 }  // namespace tamsel::ui

@@ -4,7 +4,10 @@
 
 #include "chooser_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QRadioButton>
+#include <optional>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -276,6 +279,32 @@ TEST_F(chooser_options, minutes_spinner_and_radio_box_act_at_once)
     EXPECT_EQ(quiz_run.radio_for_single, 0);
     w->chkRadio->click();
     EXPECT_EQ(quiz_run.radio_for_single, -1);
+}
+
+// Alt and a quiz's letter checks that quiz before the keyboard reaches its
+// option: a screen reader says the option as the keyboard comes, and so
+// said "not selected" of the quiz just chosen. A choice by the keyboard is
+// what a click makes it.
+TEST_F(chooser_options, alt_and_a_quiz_letter_checks_the_quiz_before_the_keyboard_comes)
+{
+    ui::pick_a_quiz* w = load();
+    ASSERT_NE(w, nullptr);
+    windows.show(QStringLiteral("pick_a_quiz"));
+    w->window()->activateWindow();
+    w->Command1->setFocus();
+    ASSERT_TRUE(process_events_until([&] { return keyboard_owner() == w->Command1; }, 5000));
+
+    QRadioButton* quiz_c = w->which_quiz[2];
+    std::optional<bool> checked_as_the_keyboard_came;
+    QObject::connect(qApp, &QApplication::focusChanged, quiz_c, [&](QWidget*, QWidget* now) {
+        if (now == quiz_c && !checked_as_the_keyboard_came)
+            checked_as_the_keyboard_came = quiz_c->isChecked();
+    });
+    ASSERT_TRUE(press_key(Qt::Key_C, Qt::AltModifier));
+    EXPECT_TRUE(process_events_until([&] { return quiz_c->isChecked(); }, 2000));
+    EXPECT_EQ(keyboard_owner(), quiz_c);
+    EXPECT_EQ(checked_as_the_keyboard_came, std::optional<bool>(true));
+    EXPECT_EQ(w->Command1->text(), u"Start Quiz -C-");
 }
 
 TEST_F(chooser_options, every_input_and_list_has_a_name_for_screen_readers)

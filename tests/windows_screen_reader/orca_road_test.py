@@ -38,9 +38,8 @@ ROAD = [
     ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
     ("Tab to the student name field, named by its label", ["Tab"], [r"^Enter Your Name: text"]),
     ("Tab to Save Settings", ["Tab"], [r"^Save Settings push button"]),
-    # Alt+C puts the keyboard on Quiz C before it checks it (as a click would, a moment later): Orca
-    # hears it unchecked; the arrow keys check the choice they move to.
-    ("Alt+C: Quiz C", ["alt+c"], [r"^Quiz C\."]),
+    # Alt+C checks Quiz C, then puts the keyboard on it; the arrow keys check the choice they move to.
+    ("Alt+C: Quiz C", ["alt+c"], [r"^Quiz C\.", r"^selected radio button"]),
     ("Down to Quiz D", ["Down"], [r"^Quiz D\.", r"^selected radio button"]),
     ("Up to Quiz C", ["Up"], [r"^Quiz C\.", r"^selected radio button"]),
     # A quiz of two questions: the answer window a second time, then the results.
