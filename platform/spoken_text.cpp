@@ -13,7 +13,12 @@ QString as_spoken(const QString& shown)
         QString sentence = line.simplified();
         if (sentence.isEmpty())
             continue;
-        if (!QStringLiteral(".?!:;").contains(sentence.back()))
+        // A stop inside closing brackets or quotes ends the line as well:
+        // "(Select two.)".
+        qsizetype last = sentence.size() - 1;
+        while (last > 0 && QStringLiteral(")]\"'\u2019\u201D").contains(sentence.at(last)))
+            --last;
+        if (!QStringLiteral(".?!:;").contains(sentence.at(last)))
             sentence += u'.';
         sentences << sentence;
     }

@@ -9,7 +9,8 @@
 namespace tamsel::ui {
 
 // The shown lines, trimmed, empty ones left out, each ending in a stop
-// ("." unless it already ends in one of . ? ! : ;), joined by one space.
+// ("." unless it already ends in one of . ? ! : ;, also inside closing
+// brackets or quotes), joined by one space.
 QString as_spoken(const QString& shown);
 
 }  // namespace tamsel::ui

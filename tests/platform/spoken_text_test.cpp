@@ -20,6 +20,7 @@ TEST(SpokenText, EachShownLineBecomesASentence)
         {"Total Right: 7\r\nYour Score: 70%\r\n", "Total Right: 7. Your Score: 70%."},
         {"Your answer was:\n  \n\tCategory: Routing", "Your answer was: Category: Routing."},
         {"Well done!", "Well done!"},
+        {"Which are link-state protocols? (Select two.)\nA.)  OSPF (open)", "Which are link-state protocols? (Select two.) A.) OSPF (open)."},
         {"\n \n", ""},
         {"", ""},
     };
