@@ -78,10 +78,15 @@ const char* const kClickScript = R"(
 
   // keyboard(false): the keyboard left the view; keyboard(true): it came
   // back. A focus move of the page while the keyboard is away is reported:
-  // nothing but a screen reader's focus action moves it then. The page's
-  // focus itself stays where it is: an element focused to hold it would be
-  // announced by the screen reader in place of the control that has the
-  // keyboard.
+  // nothing but a screen reader's focus action moves it then.
+  //
+  // While the keyboard is away, the page's focus waits on an element hidden
+  // from assistive technology, and goes back to the element it left as the
+  // keyboard comes in: the engine tells a screen reader that whatever holds
+  // the page's focus (its element, else its document) is focused, whatever
+  // widget has the keyboard. (That this element's focus is never announced
+  // is the browser library's doing: it holds back a page's focus events
+  // while the keyboard is outside the view.)
   var waiting_focus = false;
   document.addEventListener('focusin', function (event) {
     if (!waiting_focus || !bridge) return;
@@ -89,9 +94,26 @@ const char* const kClickScript = R"(
     var tag = document.querySelector('meta[name="tamsel-page"]');
     bridge.focused(tag ? parseInt(tag.getAttribute('content'), 10) : -1);
   }, true);
+  var park = null, held = null;
   window.__tamsel_keyboard = function (here) {
-    waiting_focus = !here;
-    if (!here) return;
+    if (!here) {
+      var active = document.activeElement;
+      if (active && active !== park && active !== document.body) held = active;
+      if (!park) {
+        park = document.createElement('span');
+        park.tabIndex = -1;
+        park.setAttribute('aria-hidden', 'true');
+        park.style.cssText = 'position:fixed;left:-10000px;top:0;width:1px;height:1px;overflow:hidden';
+        document.body.appendChild(park);
+      }
+      waiting_focus = false;  // the page's own move, not a screen reader's
+      park.focus({preventScroll: true});
+      waiting_focus = true;
+      return;
+    }
+    waiting_focus = false;
+    // A key that brought the keyboard (Tab) has moved the focus on already.
+    if (document.activeElement === park && held && held.isConnected) held.focus({preventScroll: true});
     // The engine tells a screen reader of the document last as the
     // keyboard comes in, after the element that has it: said again a
     // moment later, the element is what the reader follows.

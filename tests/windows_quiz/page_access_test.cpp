@@ -259,14 +259,6 @@ TEST_F(PageAccess, AScreenReaderReadsTheQuestionAndEveryAnswerByItsNameAndNotThe
 // script focused as it loaded, not the answer page's document.
 TEST_F(PageAccess, OnlyTheControlWithTheKeyboardSaysItHasIt)
 {
-    // Not so yet for the tree's states: the engine says the page's focused
-    // element has the focus whatever widget has the keyboard, and the one
-    // way found to hide that (the page's focus held on an element out of
-    // sight) made a screen reader speak that element in place of Next and
-    // Close. What a screen reader follows, the focus events, the program
-    // holds back while the keyboard is outside the page (the road with Orca
-    // hears Next and Close).
-    GTEST_SKIP() << "the page's focused element still says it has the keyboard while a button beside it has it";
     ASSERT_TRUE(screen_reader_reads());
     quiz_ui::quest* window = start_run_with_keyboard({1, 2}, {.show_answer_when_wrong = 1});
     ASSERT_TRUE(window);
