@@ -20,13 +20,13 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QTabBar>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace tamsel {

@@ -328,12 +328,12 @@ void pick_a_quiz::build_general_tab()
     Tamsel_P_A_Q->setFixedSize(twips(3300), twips(1410));
     Tamsel_P_A_Q->setScaledContents(true);
     Tamsel_P_A_Q->setPixmap(pictures::about_banner(QSize(twips(4800), twips(2055))));
-    Tamsel_P_A_Q->setAccessibleName(QStringLiteral("Tamsel Practice Test logo"));
+    Tamsel_P_A_Q->setAccessibleName(QString::fromUtf16(pictures::kProgramLogoName));
     MRW_P_A_Q = new QLabel(pictures);
     MRW_P_A_Q->setObjectName(QStringLiteral("MRW_P_A_Q"));
     MRW_P_A_Q->setFixedSize(Tamsel_P_A_Q->size());
     MRW_P_A_Q->setScaledContents(true);
-    MRW_P_A_Q->setAccessibleName(QStringLiteral("Merrow logo"));
+    MRW_P_A_Q->setAccessibleName(QString::fromUtf16(pictures::kMerrowLogoName));
     picture_layout->addWidget(Tamsel_P_A_Q);
     picture_layout->addWidget(MRW_P_A_Q);
     picture_layout->addStretch();
@@ -724,7 +724,7 @@ void pick_a_quiz::apply_partner_looks()
         const QPixmap picture = program_picture(QStringLiteral("vantryoptions.jpg"));
         if (!picture.isNull()) {
             Tamsel_P_A_Q->setPixmap(picture);
-            Tamsel_P_A_Q->setAccessibleName(QStringLiteral("Vantry logo"));
+            Tamsel_P_A_Q->setAccessibleName(QString::fromUtf16(pictures::kVantryLogoName));
         }
         SSTab1->setTabText(kSaverTab, QStringLiteral("Vantry Study Saver"));
         for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(SSTab1)}) {

@@ -9,12 +9,11 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
 class QDialog;
 class QKeyEvent;
 class QListWidget;
 class QPushButton;
-
-class QAbstractButton;
 
 namespace tamsel::ui {
 

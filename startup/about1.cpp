@@ -41,7 +41,7 @@ About1::About1(ui::app_context& context)
     Image1->setGeometry(ui::twips_rect(120, 0, 4800, 2055));
     Image1->setScaledContents(true);
     Image1->setPixmap(pictures::about_banner(Image1->size()));
-    Image1->setAccessibleName(QStringLiteral("Tamsel Practice Test logo"));
+    Image1->setAccessibleName(QString::fromUtf16(pictures::kProgramLogoName));
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));

@@ -21,6 +21,12 @@ QPixmap button_face(const QString& caption, QSize size, bool pressed);
 QPixmap vantry_face(const QString& caption, QSize size);
 QPixmap vantry_background(QSize size);
 
+// What a screen reader calls the logos the windows show: the program's and
+// each partner's.
+inline constexpr char16_t kProgramLogoName[] = u"Tamsel Practice Test logo";
+inline constexpr char16_t kMerrowLogoName[] = u"Merrow logo";
+inline constexpr char16_t kVantryLogoName[] = u"Vantry logo";
+
 }  // namespace tamsel::pictures
 
 namespace tamsel {

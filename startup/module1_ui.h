@@ -44,8 +44,8 @@ void open_document(ui::app_context& context, QWidget* window, const QUrl& target
 // handed to the desktop: a link, pipe or device at its name is kept aside
 // first (user_files::history_report_to_view) and a folder left as it is, each
 // logged under procedure and source; then, as when there is no report at
-// all, the user is told no_report (titled no_report_title; empty: the
-// application's title).
+// all, the user is told no_report.message (titled no_report.title; empty:
+// the application's title).
 struct no_report_box {
     QString message;
     QString title;

@@ -94,7 +94,7 @@ Welcome::Welcome(ui::app_context& context, bank_selector select_bank)
 
     Image2 = label("Image2", ui::twips_rect(0, 0, 5055, 1635));
     Image2->setScaledContents(true);
-    Image2->setAccessibleName(QStringLiteral("Merrow logo"));
+    Image2->setAccessibleName(QString::fromUtf16(pictures::kMerrowLogoName));
     Image2->hide();
 
     pic_pollex = label("pic_pollex", ui::twips_rect(8880, 3420, 6135, 6135));

@@ -2,6 +2,7 @@
 
 #include "model/run_state.h"
 #include "platform/window_tools.h"
+#include "startup/builtin_pictures.h"
 #include "startup/module1_ui.h"
 
 #include <QEvent>
@@ -296,13 +297,13 @@ sec_form::sec_form(ui::app_context& context, random_source& random)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(6, ui::twips(540), ui::twips(1800), ui::twips(300));
     Image1->setPixmap(partner_logo(Image1->size()));
-    Image1->setAccessibleName(QStringLiteral("Merrow logo"));
+    Image1->setAccessibleName(QString::fromUtf16(pictures::kMerrowLogoName));
     Image1->hide();
     Image2 = new QLabel(Picture1);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(Picture1->rect());
     Image2->setScaledContents(true);
-    Image2->setAccessibleName(QStringLiteral("Vantry logo"));
+    Image2->setAccessibleName(QString::fromUtf16(pictures::kVantryLogoName));
     Image2->hide();
 
     static_cast<stage*>(Frame1)->track_children();

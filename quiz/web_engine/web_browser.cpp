@@ -20,13 +20,14 @@
 // for everyone else. The warm-up's view, which is never on the screen, is
 // offered to none.
 //
-// The engine's tree says that the page's focused element (or, with none,
-// the document) has the keyboard whether or not the view has it. The page's
-// focus is left where it is while the keyboard is elsewhere: a screen reader
-// follows every focus move of the page, so one made to hide it would be
-// spoken over the control that has the keyboard. A screen reader's focus
-// action on an element of the page moves the page's focus only: the page
-// reports it, and the view's client gives the view the keyboard.
+// The engine's tree says that whatever holds the page's focus (its focused
+// element, else its document) has the keyboard, whether or not the view has
+// it. While a screen reader reads the pages, and the keyboard is outside a
+// view, that page's focus therefore waits on an element hidden from the
+// reader, and the page's focus events are not passed on to it; the focus
+// goes back as the keyboard comes in. A screen reader's focus action on an
+// element of the page moves the page's focus only: the page reports it, and
+// the view's client gives the view the keyboard.
 
 #include "quiz/browser.h"
 
@@ -152,23 +153,22 @@ bool inside_view(const QWidget* view, const QWidget* w)
     return view && w && (w == view || view->isAncestorOf(w));
 }
 
-// The page's focused element, or its document when nothing in it is, says
-// it has the focus whatever widget has the keyboard, and the engine tells
-// assistive technology so as a page loads or its focus moves. Told while
-// the keyboard is on a button beside the page, a screen reader follows the
-// page and leaves the button unsaid (the answer window's Close, from its
-// second page on). Those focus events of a page are not passed on while the
-// keyboard is outside its view; the page tells its focus again as the
-// keyboard comes in.
+// The widget an accessible node belongs to: a node of a page has no widget
+// of its own, and the view's is the nearest.
 QWidget* widget_of(QAccessibleInterface* face)
 {
-    // A node of a page has no widget of its own: the view's is the nearest.
     for (int depth = 0; face && depth < 256; ++depth, face = face->parent())
         if (QObject* object = face->object(); object && object->isWidgetType())
             return static_cast<QWidget*>(object);
     return nullptr;
 }
 
+// The engine tells assistive technology that a page's element or document
+// has the focus as the page loads or its focus moves, whatever widget has
+// the keyboard. Told while the keyboard is on a button beside the page, a
+// screen reader follows the page and leaves the button unsaid (the answer
+// window's Close, from its second page on). Such events are held back while
+// the keyboard is outside the page's view.
 bool page_focus_beside_keyboard(QAccessibleEvent* event)
 {
     const bool focus = event->type() == QAccessible::Focus
