@@ -161,8 +161,9 @@ void page_view::element_clicked(int page, const QString& element_id)
 void page_view::element_focused(int page)
 {
     // A screen reader put the page's focus on an element: the keyboard goes
-    // there too, so that the next key acts on what the reader announced.
-    if (page != page_ || state_ != load_state::loaded || !browser_)
+    // there too, so that the next key acts on what the reader announced. A
+    // page out of sight (its window hidden) takes the keyboard by no move.
+    if (page != page_ || state_ != load_state::loaded || !browser_ || !isVisible())
         return;
     const QWidget* keyboard = QApplication::focusWidget();
     if (keyboard && (keyboard == this || isAncestorOf(keyboard)))

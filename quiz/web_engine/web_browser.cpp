@@ -89,13 +89,16 @@ const char* const kClickScript = R"(
   // is the browser library's doing: it holds back a page's focus events
   // while the keyboard is outside the view.)
   var waiting_focus = false;
+  var park = null, held = null;
   document.addEventListener('focusin', function (event) {
-    if (!waiting_focus || !bridge) return;
+    // The element that holds the focus gets it back whenever the window
+    // system hands the page its focus again (a window activated, also one
+    // out of sight): that is no screen reader's move.
+    if (!waiting_focus || !bridge || event.target === park) return;
     waiting_focus = false;
     var tag = document.querySelector('meta[name="tamsel-page"]');
     bridge.focused(tag ? parseInt(tag.getAttribute('content'), 10) : -1);
   }, true);
-  var park = null, held = null;
   window.__tamsel_keyboard = function (here) {
     if (!here) {
       var active = document.activeElement;
