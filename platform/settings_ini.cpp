@@ -478,6 +478,12 @@ QByteArray document::bytes() const
     return text.toUtf8();
 }
 
+bool document::holds_settings() const
+{
+    return std::any_of(lines_.cbegin(), lines_.cend(),
+                       [](const line& l) { return l.what == kind::header || l.what == kind::value; });
+}
+
 QList<std::pair<QString, std::optional<QString>>> document::values() const
 {
     QList<std::pair<QString, std::optional<QString>>> result;

@@ -73,6 +73,9 @@ public:
     // The lines left out, by their number in the text (from 1).
     const QList<int>& skipped_lines() const { return skipped_; }
     bool whole() const { return skipped_.isEmpty(); }
+    // Some line taken is a header or a "key=value" (not only comments and
+    // blank lines).
+    bool holds_settings() const;
     // Every key that holds a line, as "section/key" (a key of no section
     // alone), with what it reads as; in the order of their lines.
     QList<std::pair<QString, std::optional<QString>>> values() const;

@@ -91,12 +91,19 @@ QString text_by_lines(QByteArrayView bytes, bool& utf8_letters)
 
 // Bytes without a byte-order mark that show UTF-16 all through: they decode
 // without a fault, hold no NUL letter, and every line of the text is one the
-// settings reader takes.
+// settings reader takes; and read byte by byte (in UTF-8, else Latin-1) no
+// line of them is a header or a "key=value" the reader takes. Each line of
+// UTF-16 settings read byte by byte holds the NUL of its ASCII letters, so
+// it is junk; where some line reads as settings that way, a NUL in the first
+// line is junk in a UTF-8 file, not a sign of UTF-16.
 bool utf16_throughout(const QByteArray& bytes, QStringConverter::Encoding encoding)
 {
     QStringDecoder decode(encoding, QStringDecoder::Flag::Stateless);
     const QString text = decode(bytes);
-    return !decode.hasError() && !text.contains(QChar(u'\0')) && settings_ini::document::parse(text).whole();
+    if (decode.hasError() || text.contains(QChar(u'\0')) || !settings_ini::document::parse(text).whole())
+        return false;
+    bool utf8_letters = false;
+    return !settings_ini::document::parse(text_by_lines(bytes, utf8_letters)).holds_settings();
 }
 
 settings_text decoded(const QByteArray& bytes)
@@ -119,8 +126,7 @@ settings_text decoded(const QByteArray& bytes)
     if (bytes.startsWith("\xFE\xFF"))
         return utf16(QStringConverter::Utf16BE);
     // UTF-16 without a byte-order mark: the first letter's other byte is 0,
-    // and the whole file reads as UTF-16 settings. A NUL among bytes that
-    // read as UTF-8 lines (junk lines aside) is no sign of UTF-16.
+    // and the bytes show UTF-16 throughout.
     if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
         if (bytes[1] == '\0' && bytes[0] != '\0' && utf16_throughout(bytes, QStringConverter::Utf16LE))
             return utf16(QStringConverter::Utf16LE);

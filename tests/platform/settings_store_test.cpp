@@ -564,6 +564,12 @@ const damaged_settings kDamagedSettings[] = {
     {"NulInTheFirstLineLikeUtf16BigEndian",
      QByteArray("\0k\n", 3) + kEvenSizedRest, ".damaged",
      "line 1"},
+    // A first line that reads as "k=" in UTF-16: the lines after it still
+    // read as settings byte by byte, so the file is no UTF-16.
+    {"FirstLineAKeyInUtf16LittleEndian",
+     QByteArray("k\0=\0\n", 5) + kEvenSizedRest, ".damaged", "line 1"},
+    {"FirstLineAKeyInUtf16BigEndian",
+     QByteArray("\0k\0=\n", 5) + kEvenSizedRest, ".damaged", "line 1"},
 };
 INSTANTIATE_TEST_SUITE_P(SettingsStore, DamagedSettingsFile, ::testing::ValuesIn(kDamagedSettings),
                          [](const ::testing::TestParamInfo<damaged_settings>& info) {
