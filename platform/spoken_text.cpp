@@ -5,6 +5,14 @@
 
 namespace tamsel::ui {
 
+namespace {
+
+// What ends a sentence, and what may close a sentence after its stop.
+constexpr QStringView kStops = u".?!:;";
+constexpr QStringView kClosers = u")]\"'\u2019\u201D";
+
+}  // namespace
+
 QString as_spoken(const QString& shown)
 {
     static const QRegularExpression line_end(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
@@ -16,9 +24,9 @@ QString as_spoken(const QString& shown)
         // A stop inside closing brackets or quotes ends the line as well:
         // "(Select two.)".
         qsizetype last = sentence.size() - 1;
-        while (last > 0 && QStringLiteral(")]\"'\u2019\u201D").contains(sentence.at(last)))
+        while (last > 0 && kClosers.contains(sentence.at(last)))
             --last;
-        if (!QStringLiteral(".?!:;").contains(sentence.at(last)))
+        if (!kStops.contains(sentence.at(last)))
             sentence += u'.';
         sentences << sentence;
     }

@@ -33,12 +33,8 @@ QString mark_of(const question_record& q, int n)
     return q.selections[n] == 1 ? QStringLiteral("checked") : QString();
 }
 
-// The name a screen reader announces for the input of slot n: its letter and
-// the answer's text, without the answer's markup. The page shows the same
-// letter and text beside the input; a label element there would change how
-// the page looks and how a click on the text acts, so the input carries it,
-// and the letter and text beside it are hidden from the reader (shown_only),
-// which would otherwise read each answer three times.
+// An element's name for a screen reader, as the attribute to write into its
+// tag: the text of html without its markup, on one line.
 QString aria_label(QString html)
 {
     static const QRegularExpression tag(QStringLiteral("<[A-Za-z/!][^>]*>"));
@@ -49,6 +45,12 @@ QString aria_label(QString html)
     return QStringLiteral(" aria-label=") + kQuote + html + kQuote;
 }
 
+// The name a screen reader announces for the input of slot n: its letter and
+// the answer's text, without the answer's markup. The page shows the same
+// letter and text beside the input; a label element there would change how
+// the page looks and how a click on the text acts, so the input carries it,
+// and the letter and text beside it are hidden from the reader (shown_only),
+// which would otherwise read each answer three times.
 QString accessible_name(const question_record& q, int n)
 {
     return aria_label(settings.option_labels[n].trimmed() + u' ' + q.answers[n]);
@@ -123,8 +125,7 @@ QString input_block(const question_record& q)
         typed.remove(kQuote).remove(u'\'');
         block = variables_script(QStringLiteral("1 "), QStringLiteral("fill")) + QStringLiteral("<p>&nbsp;</p>")
                 + QStringLiteral("<p align=center><input type=text name=txt_fill size=40 value=") + kQuote + typed
-                + kQuote + QStringLiteral(" aria-label=") + kQuote + fill_in_instruction() + kQuote
-                + QStringLiteral("></p onblur=alert(") + kQuote + QStringLiteral("hi") + kQuote
+                + kQuote + aria_label(fill_in_instruction()) + QStringLiteral("></p onblur=alert(") + kQuote + QStringLiteral("hi") + kQuote
                 + QStringLiteral(")>") + QStringLiteral("<p align=center><b>Please Type Answer In Box Above</b></p>")
                 + QStringLiteral("<br>");
     } else if (kind == quest::kWinSim) {

@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
-#include <optional>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <optional>
 
 namespace tamsel::testing {
 namespace {

@@ -13,7 +13,6 @@
 #include "windows_startup/window_fixture.h"
 
 #include <QAccessible>
-#include <QTabBar>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -21,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <memory>
 
 using namespace tamsel;

@@ -399,8 +399,6 @@ TEST_F(WindowRegistry, WaitsEndOnTheirConditionOnTheirWindowAndOnTheEnd)
     EXPECT_EQ(world.windows.running_waits(), 0);
 }
 
-}  // namespace
-
 // What assistive technology is told of the windows (a screen reader follows
 // the keyboard only inside the active window): the frame and a top-level
 // window are windows, a splash screen is not; each child window's frame is a
@@ -469,3 +467,5 @@ TEST_F(WindowRegistry, AScreenReaderFollowsTheKeyboardFromChildWindowToChildWind
     world.windows.unload(QStringLiteral("a"));
     EXPECT_EQ(active(), QStringLiteral("b"));
 }
+
+}  // namespace
