@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A quiz on 70123 taken with Orca, the desktop's screen reader, and the keyboard alone.
+"""Roads through the program taken with Orca, the desktop's screen reader, and the keyboard alone.
 
 Starts a virtual display (no window manager), a session bus, the accessibility bus, speech-dispatcher
 with its audio into ALSA's null device (there is no sound card), Orca with a debug file, and then the
@@ -7,7 +7,7 @@ program as it ships (nothing set in the environment for accessibility). Keys go 
 what Orca speaks is read from the "SPEECH OUTPUT:" lines of its debug file. Each step waits (polling,
 with a time limit) for the lines it must hear.
 
-    orca_road_test.py <program>
+    orca_road_test.py <program> [<road>]      (the road "quiz" unless named; ROADS lists them)
 Everything it starts ends with it; its files are in a temporary folder, kept when a step fails.
 """
 
@@ -29,7 +29,7 @@ QUIET_LIMIT = 8        # the longest wait for that
 # heard and return the keys and the lines.
 A_IS_RIGHT = re.compile(r"A\. /etc/ftpusers\.")  # the right answer of the first question of Quiz C
 
-ROAD = [
+QUIZ_ROAD = [
     ("the program starts: the welcome window and its first button", [],
      [r"Practice Test for: ZENK - HP-UX Test #1 frame", r"^Start push button"]),
     ("Tab to Help", ["Tab"], [r"^Help push button"]),
@@ -68,10 +68,16 @@ ROAD = [
       r"^Main Score Report\. Total Right: 0\. Total Questions: 2\. Your Score: 0%\. .*page tab list"]),
 ]
 
+# Each road: the test id the program starts on, and its steps.
+ROADS = {
+    "quiz": ("70123", QUIZ_ROAD),
+}
+
 
 class Run:
-    def __init__(self, program):
+    def __init__(self, program, test_id):
         self.program = os.path.abspath(program)
+        self.test_id = test_id
         self.folder = tempfile.mkdtemp(prefix="tamsel-orca-")
         self.debug_file = os.path.join(self.folder, "orca-debug.txt")
         self.children = []  # (name, Popen), each the leader of a process group of its own
@@ -176,7 +182,7 @@ class Run:
         self.start("orca", ["/usr/bin/python3", "-c", launcher, self.debug_file])
         self.wait_for_speech([r"^Screen reader on"], 60, "Orca's start")
 
-        self.start("program", [self.program, "70123"], cwd=os.path.join(self.folder, "work"))
+        self.start("program", [self.program, self.test_id], cwd=os.path.join(self.folder, "work"))
 
     @staticmethod
     def read_line(fd, what):
@@ -260,9 +266,11 @@ def wait_for(condition, seconds, what):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3) or sys.argv[2:3] and sys.argv[2] not in ROADS:
         print(__doc__)
+        print("roads:", " ".join(ROADS))
         return 2
+    test_id, road = ROADS[sys.argv[2] if len(sys.argv) == 3 else "quiz"]
     missing = [tool for tool in ("Xvfb", "dbus-daemon", "speech-dispatcher", "orca", "xdotool")
                if not shutil.which(tool)]
     if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
@@ -270,13 +278,13 @@ def main():
     if missing:
         print("missing (tools/install-deps.sh installs them):", " ".join(missing))
         return 1
-    run = Run(sys.argv[1])
+    run = Run(sys.argv[1], test_id)
     ok = False
     previous_term = signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         run.set_up()
         heard = []
-        for what, keys, patterns in ROAD:
+        for what, keys, patterns in road:
             if callable(keys):
                 keys, patterns = keys(heard)  # a step that follows what was heard
             if keys:
