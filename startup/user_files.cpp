@@ -153,8 +153,12 @@ report_to_view history_report_to_view(const QString& path)
         break;
     case file_writes::name_holds::not_ours:
         // Never handed to the desktop, kept aside or not.
-        view.logged =
-            lock.locked() ? file_writes::aside_entry(file_writes::clear_name(path)) : lock.problem();
+        // Nothing was to be written: a lock that did not come kept the
+        // report from being opened, and the log says so.
+        view.logged = lock.locked() ? file_writes::aside_entry(file_writes::clear_name(path))
+                                    : step_error::of(error_code::file_not_opened,
+                                                     QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                                                         + lock.failure_reason());
         break;
     }
     return view;
