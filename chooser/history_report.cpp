@@ -164,7 +164,8 @@ step_result save_history(const QString& report_path, const QString& work_path, c
     const text_files::read_result read = text_files::read_own_file(report_path, kHistoryReportCap);
     if (read.status != text_files::read_status::absent && !read.ok())
         return step_error::of(error_code::file_not_found, read.problem);
-    return write_report(report_path, work_path, header, entry, text_files::split_lines(without_mark(read.bytes)));
+    return write_report(report_path, work_path, header, entry,
+                        text_files::split_lines(without_mark(read.bytes)));
 }
 
 history_saved add_history_entry(const QString& report_path, const QString& work_path, const QString& header,

@@ -45,7 +45,8 @@ QString shown(const QString& path)
 // that a failed save's log line and message put before it themselves.
 QString reason_of(const step_error& error, const QString& file)
 {
-    const QString lead = step_error::of(error_code::file_not_written, shown(file) + QStringLiteral(": ")).description;
+    const QString lead =
+        step_error::of(error_code::file_not_written, shown(file) + QStringLiteral(": ")).description;
     return error.description.startsWith(lead) ? error.description.sliced(lead.size()) : error.description;
 }
 

@@ -316,7 +316,8 @@ TEST(SettingsStore, AFailedSaveSaysOnceWhatHappened)
         QString reason;
     };
     const failure failures[] = {
-        {"another copy holds the lock", QStringLiteral("another copy of the program kept it locked for too long")},
+        {"another copy holds the lock",
+         QStringLiteral("another copy of the program kept it locked for too long")},
         {"a full disk", QString::fromLocal8Bit(std::strerror(ENOSPC))},
     };
     for (const failure& f : failures) {
@@ -346,9 +347,11 @@ TEST(SettingsStore, AFailedSaveSaysOnceWhatHappened)
         write_setting(store, setting_key::savedfont, QStringLiteral("14"));
         file_writes::file_lock::set_timeout(5000);
         ASSERT_EQ(told.size(), 1);
-        EXPECT_EQ(told[0].log.description, QStringLiteral("File could not be written: ") + ini + QStringLiteral(": ") + f.reason);
-        const QString line = error_log_line(QDateTime(QDate(2026, 3, 2), QTime(9, 0)), QStringLiteral("Form_Unload()"),
-                                            QStringLiteral("Welcome"), told[0].log.number, told[0].log.description);
+        EXPECT_EQ(told[0].log.description,
+                  QStringLiteral("File could not be written: ") + ini + QStringLiteral(": ") + f.reason);
+        const QString line = error_log_line(QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                                            QStringLiteral("Form_Unload()"), QStringLiteral("Welcome"),
+                                            told[0].log.number, told[0].log.description);
         EXPECT_EQ(line.count(QStringLiteral("could not be written")), 1) << line.toStdString();
         EXPECT_EQ(line.count(ini), 1) << line.toStdString();
         EXPECT_EQ(told[0].message, QStringLiteral("Your settings could not be saved to \"%1\" (%2). They are kept until "

@@ -50,7 +50,8 @@ public:
     // files); the id of the question on it, 0 when it did not get there.
     int on_its_page()
     {
-        static const QRegularExpression asked(QStringLiteral("^question (\\d+)$"), QRegularExpression::MultilineOption);
+        static const QRegularExpression asked(QStringLiteral("^question (\\d+)$"),
+                                              QRegularExpression::MultilineOption);
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 120000 && driver_.state() != QProcess::NotRunning) {
