@@ -15,6 +15,15 @@ namespace {
 
 const QByteArray kCrLf = "\r\n";
 const QByteArray kHeaderStart = "<html><center><h2> History Report for ";
+const QByteArray kUtf8Mark = "\xEF\xBB\xBF";
+
+// The report's bytes without the UTF-8 byte-order mark that an editor may
+// have put before them: the report is read and written again as the program
+// writes it, without the mark.
+QByteArray without_mark(const QByteArray& bytes)
+{
+    return bytes.startsWith(kUtf8Mark) ? bytes.sliced(kUtf8Mark.size()) : bytes;
+}
 
 history_file_state state_of(const text_files::read_result& read)
 {
@@ -26,9 +35,10 @@ history_file_state state_of(const text_files::read_result& read)
     case text_files::read_status::too_large: return history_file_state::not_ours;
     case text_files::read_status::ok: break;
     }
-    if (read.bytes.isEmpty())
+    const QByteArray bytes = without_mark(read.bytes);
+    if (bytes.isEmpty())
         return history_file_state::empty;
-    return read.bytes.startsWith(kHeaderStart) ? history_file_state::ours : history_file_state::not_ours;
+    return bytes.startsWith(kHeaderStart) ? history_file_state::ours : history_file_state::not_ours;
 }
 
 // Writes the report anew: the first of the previous lines (the header), the
@@ -154,7 +164,8 @@ step_result save_history(const QString& report_path, const QString& work_path, c
     const text_files::read_result read = text_files::read_own_file(report_path, kHistoryReportCap);
     if (read.status != text_files::read_status::absent && !read.ok())
         return step_error::of(error_code::file_not_found, read.problem);
-    return write_report(report_path, work_path, header, entry, text_files::split_lines(read.bytes));
+    return write_report(report_path, work_path, header, entry,
+                        text_files::split_lines(without_mark(read.bytes)));
 }
 
 history_saved add_history_entry(const QString& report_path, const QString& work_path, const QString& header,
@@ -195,8 +206,8 @@ history_saved add_history_entry(const QString& report_path, const QString& work_
         return saved;
     }
     default:
-        saved.error = write_report(report_path, work_path, header, entry, text_files::split_lines(read.bytes),
-                                   &saved.work_damaged);
+        saved.error = write_report(report_path, work_path, header, entry,
+                                   text_files::split_lines(without_mark(read.bytes)), &saved.work_damaged);
         return saved;
     }
 }

@@ -41,7 +41,8 @@ QString history_entry(const history_run& run);
 inline constexpr qint64 kHistoryReportCap = 128 * 1024 * 1024;
 
 // What lies at a report's name before a save: a report of this program
-// (its first line is a header of history_header), an empty file, something
+// (its first line is a header of history_header, after a UTF-8 byte-order
+// mark where an editor put one; any line end), an empty file, something
 // else (another program's file, one damaged at its start, a named pipe, a
 // file over kHistoryReportCap: adding an entry to it would change a file
 // that is not ours), or a folder or file that cannot be read.
@@ -49,7 +50,9 @@ enum class history_file_state { absent, empty, ours, not_ours, unreadable };
 history_file_state history_report_state(const QString& report_path);
 
 // Puts entry after the report's header line, before the older entries. CR
-// LF, LF and CR alone all end a line of the old report.
+// LF, LF and CR alone all end a line of the old report; a UTF-8 byte-order
+// mark before it is dropped, and the report written as the program writes
+// it (CR LF, no mark).
 // The report is replaced whole: a failed write leaves the old report as it
 // was and comes back as the error. work_path ("temp.hist") receives the
 // previous report, or a fresh header when there was none. A report without

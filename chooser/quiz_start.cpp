@@ -251,8 +251,14 @@ void load_results_file(error_log& log, QStringList& notices)
     const bool damaged = read.damaged() || (read.ok() && !user_files::results_file_sound(read.bytes));
     if (!damaged)
         return;
-    // The run's end writes every flag read, not only those it changed.
-    quiz_run.result_flags_read = {};
+    // Once kept aside the file is gone from its name, and another copy may
+    // write a new one there before this run ends. The run's end then sets in
+    // that file the flags this run changed and every flag the damaged file
+    // had set (as this run leaves it); what the damaged file did not set,
+    // the lines after a cut included, stays as the other copy wrote it.
+    for (int id = 1; id <= kMaxQuestions; ++id)
+        if (quiz_run.result_flags_read[id] != u"0")
+            quiz_run.result_flags_read[id] = QString();
     const text_files::set_aside aside =
         text_files::keep_damaged_file(name, read.damaged() ? read.problem : QStringLiteral("not a results flags file"));
     log.append(kProcedure, kSource, step_error::of(error_code::bad_file_format, aside.log_detail));

@@ -30,8 +30,9 @@ struct quiz_run_state {
     std::array<QString, kListSlots> given_answers;  // by entry
     std::array<QString, kListSlots> result_flags;   // by question_id
     // result_flags as the results flags file held them when this run read
-    // (or last wrote) it; empty where never read. A save changes only the
-    // flags that differ from these, so another copy's run is not undone.
+    // (or last wrote) it; empty where never read, and where a damaged file
+    // had the flag set. A save changes only the flags that differ from these
+    // and the empty ones, so another copy's run is not undone.
     std::array<QString, kListSlots> result_flags_read;
     int16 missed_count = 0;
     std::array<int16, kListSlots> missed_list{};

@@ -11,6 +11,7 @@ QString error_description(error_code code)
     switch (code) {
     case error_code::file_not_found: return QStringLiteral("File not found");
     case error_code::file_not_written: return QStringLiteral("File could not be written");
+    case error_code::file_not_opened: return QStringLiteral("File could not be opened");
     case error_code::bad_file_format: return QStringLiteral("File is damaged or of the wrong format");
     case error_code::folder_missing: return QStringLiteral("Folder not found");
     case error_code::not_a_test: return QStringLiteral("No such test");

@@ -18,6 +18,7 @@ namespace tamsel {
 enum class error_code : int {
     file_not_found = 53,
     file_not_written = 75,
+    file_not_opened = 70,  // not opened: another copy of the program held the file's lock
     bad_file_format = 62,
     folder_missing = 76,
     not_a_test = 5,

@@ -14,13 +14,14 @@ namespace tamsel::quest {
 // Writes the results flags file of the loaded test and user whole, under
 // the file's lock (another copy of the program may write it too). The file
 // is read again under the lock, and only the flags this run changed since
-// it read the file (result_flags against result_flags_read) are set in it:
-// another copy's run that ended in between keeps its flags. A file that is
-// missing or not sound then is written from this run's flags alone. A failed
-// write, or a lock that did not come, becomes a "write_results_file()" log
-// line, leaves the previous file intact and comes back, for the user to be
-// told. A link or pipe at the name is kept aside (logged) and a file of our
-// own written.
+// it read the file (result_flags against result_flags_read), and those
+// whose slot in result_flags_read is empty (the flags a damaged file had set
+// at the start), are set in it: another copy's run that ended in between
+// keeps its flags. A file that is missing or not sound then is written from
+// this run's flags alone. A failed write, or a lock that did not come,
+// becomes a "write_results_file()" log line, leaves the previous file
+// intact and comes back, for the user to be told. A link or pipe at the
+// name is kept aside (logged) and a file of our own written.
 step_result write_results_file(error_log& log);
 
 // What the user is told when the flags could not be saved.

@@ -152,9 +152,13 @@ report_to_view history_report_to_view(const QString& path)
                                                            what + QStringLiteral(", which is left as it is"));
         break;
     case file_writes::name_holds::not_ours:
-        // Never handed to the desktop, kept aside or not.
-        view.logged =
-            lock.locked() ? file_writes::aside_entry(file_writes::clear_name(path)) : lock.problem();
+        // Never handed to the desktop, kept aside or not. Without the lock
+        // nothing is moved: the report could not be opened because another
+        // copy held it, and the log says so.
+        view.logged = lock.locked() ? file_writes::aside_entry(file_writes::clear_name(path))
+                                    : step_error::of(error_code::file_not_opened,
+                                                     QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                                                         + lock.failure_reason());
         break;
     }
     return view;

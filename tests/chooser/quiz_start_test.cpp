@@ -1,6 +1,7 @@
 #include "chooser/categ_file.h"
 #include "chooser/quiz_start.h"
 #include "platform/text_files.h"
+#include "quiz/results_file.h"
 #include "startup/user_files.h"
 #include "chooser_test_support.h"
 
@@ -284,6 +285,65 @@ TEST_F(QuizStart, ADamagedResultsFileIsKeptAsideLoggedAndTold)
         QFile::remove(folder.file(QStringLiteral("case.log")));
     }
     EXPECT_EQ(folder.read(name + QStringLiteral(".damaged")), cut_short);
+}
+
+// A damaged results flags file is kept aside at the start, and another copy
+// of the program may write a new one before this run ends. The run's end
+// sets in the file as it is then what the run changed and the flags the
+// damaged file had set; the other copy's flags stay, and so do those past
+// the damaged file's cut. With nothing at the name then, the run's flags
+// are written alone.
+TEST_F(QuizStart, ARunThatReadADamagedResultsFileKeepsTheFlagsAnotherCopyWroteSince)
+{
+    const QString name = QStringLiteral("70123.BOB.results");
+    const std::set<int> in_damaged = {30, 40};
+    QList<QByteArray> lines = results_file(in_damaged).split('\n');
+    const QByteArray cut_short = lines.mid(0, 1000).join('\n') + "\n 0, 1";
+    const struct {
+        const char* name;
+        std::optional<std::set<int>> other_copy;  // what the other copy wrote since; nullopt: nothing
+    } cases[] = {
+        {"another copy ended a run since", std::set<int>{3, 1500}},
+        {"nothing at the name", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_shared_state();
+        make_plain_bank(48);
+        QFile::remove(folder.file(name));
+        QFile::remove(folder.file(name + QStringLiteral(".damaged")));
+        folder.write(name, cut_short);
+        error_log case_log(folder.file(QStringLiteral("case.log")));
+        chooser_choices choices = choose(2, "2");
+        start_services s{store, case_log, {}, {}, compiled_bank_finder()};
+        const start_outcome outcome = command1_click(choices, s);
+        ASSERT_EQ(outcome.notices.size(), 1);
+        ASSERT_FALSE(QFileInfo::exists(folder.file(name)));
+        const std::vector<int> asked = asked_entries();
+        ASSERT_EQ(asked.size(), 2u);
+        for (const int id : {3, 30, 40, 1500})
+            ASSERT_TRUE(std::find(asked.begin(), asked.end(), id) == asked.end()) << id;
+        if (c.other_copy)
+            folder.write(name, results_file(*c.other_copy));
+
+        // The run misses its first question and gets its second right.
+        quiz_run.result_flags[asked[0]] = QStringLiteral("1");
+        quiz_run.result_flags[asked[1]] = QStringLiteral("0");
+        ASSERT_FALSE(quest::write_results_file(case_log).has_value());
+
+        std::set<int> expected = in_damaged;
+        expected.insert(asked[0]);
+        if (c.other_copy)
+            expected.insert(c.other_copy->begin(), c.other_copy->end());
+        std::set<int> saved;
+        const std::array<QString, kListSlots> flags = user_files::read_results_flags(folder.file(name));
+        for (int id = 1; id <= kMaxQuestions; ++id)
+            if (flags[id] != u"0")
+                saved.insert(id);
+        EXPECT_EQ(saved, expected);
+        EXPECT_EQ(folder.read(name + QStringLiteral(".damaged")), cut_short);
+        QFile::remove(folder.file(QStringLiteral("case.log")));
+    }
 }
 
 // What lies at the results flags file's name and is no regular file, or is

@@ -1,5 +1,11 @@
+#include "platform/error_log.h"
+#include "platform/file_writes.h"
 #include "startup/user_files.h"
 #include "support/test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
 
 using namespace tamsel::user_files;
 
@@ -91,6 +97,37 @@ TEST(UserFiles, ANameAsTypedNeverReachesAnotherFolder)
     }
     EXPECT_EQ(results_file_name("70123", "bob"), QStringLiteral("70123.BOB.results"));
     EXPECT_EQ(results_file_name("70123", "../../etc/passwd"), QStringLiteral("70123.      ETC PASSWD.results"));
+}
+
+// View History waits for the report's lock before it clears a thing that is
+// not the report from its name. When another copy of the program keeps the
+// lock, nothing is opened or moved, and the log says that the report could
+// not be opened because of that copy, not that a file could not be written.
+TEST(UserFiles, AHistoryViewThatGetsNoLockSaysTheReportCouldNotBeOpened)
+{
+    const tamsel::testing::work_folder work;
+    const QString report = QStringLiteral("history.70123.PAT.htm");
+    ASSERT_TRUE(QFile::link(work.file(QStringLiteral("elsewhere.htm")), report));
+    tamsel::file_writes::file_lock::set_timeout(300);
+    std::optional<report_to_view> view;
+    {
+        const tamsel::testing::lock_held_elsewhere other(report);
+        ASSERT_TRUE(other.holds());
+        view = history_report_to_view(report);
+    }
+    tamsel::file_writes::file_lock::set_timeout(5000);
+    EXPECT_FALSE(view->open);
+    ASSERT_TRUE(view->logged.has_value());
+    EXPECT_EQ(view->logged->description,
+              QStringLiteral("File could not be opened: history.70123.PAT.htm: another copy of the program kept it "
+                             "locked for too long"));
+    tamsel::error_log log(work.file(QStringLiteral("error.log")));
+    log.append(QStringLiteral("mnu_view_history_Click()"), QStringLiteral("pick_a_quiz"), *view->logged);
+    const QByteArray logged = work.read(QStringLiteral("error.log"));
+    EXPECT_TRUE(logged.contains(" - mnu_view_history_Click() - pick_a_quiz70 - File could not be opened: "))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains("written")) << logged.toStdString();
+    EXPECT_TRUE(QFileInfo(report).isSymLink()) << "nothing was moved without the lock";
 }
 
 }  // namespace

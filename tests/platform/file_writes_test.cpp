@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace tamsel;
+using tamsel::testing::lock_held_elsewhere;
 using tamsel::testing::named_pipe;
 using tamsel::testing::plant;
 using tamsel::testing::plant_targets;
@@ -39,51 +40,6 @@ bool is_link(const QString& path)
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
-
-// Another copy of the program, holding the lock on name's folder for 1.5
-// seconds from its start.
-class lock_held_elsewhere {
-public:
-    explicit lock_held_elsewhere(const QString& name)
-    {
-        if (::pipe(ready_) != 0)
-            return;
-        other_ = ::fork();
-        if (other_ == 0) {
-            const file_writes::file_lock held(name);
-            const char c = held.locked() ? 'y' : 'n';
-            (void)::write(ready_[1], &c, 1);
-            ::usleep(1'500'000);
-            ::_exit(0);
-        }
-        char c = 0;
-        holds_ = other_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == 'y';
-    }
-    ~lock_held_elsewhere()
-    {
-        wait();
-        ::close(ready_[0]);
-        ::close(ready_[1]);
-    }
-    lock_held_elsewhere(const lock_held_elsewhere&) = delete;
-    lock_held_elsewhere& operator=(const lock_held_elsewhere&) = delete;
-
-    bool holds() const { return holds_; }
-    // Until the other copy has ended and let go of the lock.
-    void wait()
-    {
-        if (other_ > 0) {
-            int status = 0;
-            ::waitpid(other_, &status, 0);
-            other_ = -1;
-        }
-    }
-
-private:
-    int ready_[2] = {-1, -1};
-    pid_t other_ = -1;
-    bool holds_ = false;
-};
 
 // On a full disk neither a whole write nor an append loses the old file or
 // leaves half a file behind; the error names the file. Writes of under 16

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <fcntl.h>
@@ -304,6 +305,59 @@ TEST(SettingsStore, AFullDiskLeavesTheSettingsFileAsItWas)
     EXPECT_EQ(file.readAll(), before);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].message.contains(QStringLiteral("could not be saved")));
+}
+
+// A save that fails says once that the file could not be written and why:
+// the log line names the file once, the message gives the reason alone.
+TEST(SettingsStore, AFailedSaveSaysOnceWhatHappened)
+{
+    struct failure {
+        const char* name;
+        QString reason;
+    };
+    const failure failures[] = {
+        {"another copy holds the lock",
+         QStringLiteral("another copy of the program kept it locked for too long")},
+        {"a full disk", QString::fromLocal8Bit(std::strerror(ENOSPC))},
+    };
+    for (const failure& f : failures) {
+        SCOPED_TRACE(f.name);
+        const bool locked = &f == &failures[0];
+        tamsel::testing::small_disk disk(64);
+        QTemporaryDir dir;
+        if (!locked && !disk.mounted())
+            continue;  // no full disk here (mounting needs root)
+        const QString folder = locked ? dir.path() : disk.path();
+        const QString ini = QDir::toNativeSeparators(folder + QStringLiteral("/vozerovude.ini"));
+        {
+            ini_settings_store store(folder);
+            write_setting(store, setting_key::studentname, QStringLiteral("BOB"));
+        }
+        std::optional<tamsel::testing::lock_held_elsewhere> other;
+        file_writes::file_lock::set_timeout(300);
+        if (locked) {
+            other.emplace(ini);
+            ASSERT_TRUE(other->holds());
+        } else {
+            disk.fill();
+        }
+        ini_settings_store store(folder);
+        QList<settings_notice> told;
+        store.set_notice_handler([&told](const settings_notice& notice) { told << notice; });
+        write_setting(store, setting_key::savedfont, QStringLiteral("14"));
+        file_writes::file_lock::set_timeout(5000);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].log.description,
+                  QStringLiteral("File could not be written: ") + ini + QStringLiteral(": ") + f.reason);
+        const QString line = error_log_line(QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                                            QStringLiteral("Form_Unload()"), QStringLiteral("Welcome"),
+                                            told[0].log.number, told[0].log.description);
+        EXPECT_EQ(line.count(QStringLiteral("could not be written")), 1) << line.toStdString();
+        EXPECT_EQ(line.count(ini), 1) << line.toStdString();
+        EXPECT_EQ(told[0].message, QStringLiteral("Your settings could not be saved to \"%1\" (%2). They are kept until "
+                                                  "the program ends.")
+                                       .arg(ini, f.reason));
+    }
 }
 
 // Two copies saving settings at once: each save reads, changes and writes

@@ -232,6 +232,26 @@ TEST_F(HistoryReport, WhatIsNotOurWorkCopyIsKeptAsideWithALogEntry)
     }
 }
 
+// A report that an editor saved with a UTF-8 byte-order mark, with its own
+// line ends or the editor's, is the program's own: its entries stay, the new
+// entry comes first, nothing is kept aside, and the report is written as
+// the program writes it (CR LF, no mark).
+TEST_F(HistoryReport, AReportAnEditorSavedWithAByteOrderMarkIsOurs)
+{
+    for (const char* line_end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(QByteArray(line_end).toHex().toStdString());
+        QFile::remove(report);
+        work.write(report, "\xEF\xBB\xBF" + header.toUtf8() + line_end + "second" + line_end + "first" + line_end);
+        const history_saved saved = add_history_entry(report, "temp.hist", header, QStringLiteral("third"));
+        EXPECT_FALSE(saved.error);
+        EXPECT_FALSE(saved.kept.has_value());
+        EXPECT_FALSE(saved.damaged.has_value());
+        EXPECT_TRUE(saved.notice.isEmpty());
+        EXPECT_EQ(work.read(report), header.toUtf8() + "\r\nthird\r\nsecond\r\nfirst\r\n");
+        EXPECT_FALSE(QFileInfo::exists(report + QStringLiteral(".damaged")));
+    }
+}
+
 TEST_F(HistoryReport, LinesInAnotherEncodingSurviveASave)
 {
     // A report edited by hand in a Latin-1 editor: its bytes are no UTF-8.
@@ -257,6 +277,11 @@ TEST_F(HistoryReport, StateOfTheFileAtTheReportName)
         {"another program's page", "<html><body>my notes</body></html>\r\n", history_file_state::not_ours},
         {"garbage", QByteArray("\x00\x01garbage", 9), history_file_state::not_ours},
         {"header cut at its start", header.toUtf8().mid(3), history_file_state::not_ours},
+        {"a report an editor saved with a byte-order mark", "\xEF\xBB\xBF" + header.toUtf8() + "\nentry\n",
+         history_file_state::ours},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", history_file_state::empty},
+        {"another program's page with a byte-order mark", "\xEF\xBB\xBF<html><body>my notes</body></html>",
+         history_file_state::not_ours},
     };
     for (const state_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include "banks/bank_loader.h"
 #include "banks/bank_registry.h"
 #include "model/run_state.h"
+#include "platform/file_writes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tamsel::testing {
@@ -56,6 +58,38 @@ QByteArray temporary_folder::read(const QString& name) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+lock_held_elsewhere::lock_held_elsewhere(const QString& name)
+{
+    if (::pipe(ready_) != 0)
+        return;
+    other_ = ::fork();
+    if (other_ == 0) {
+        const file_writes::file_lock held(name);
+        const char c = held.locked() ? 'y' : 'n';
+        (void)::write(ready_[1], &c, 1);
+        ::usleep(1'500'000);
+        ::_exit(0);
+    }
+    char c = 0;
+    holds_ = other_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == 'y';
+}
+
+lock_held_elsewhere::~lock_held_elsewhere()
+{
+    wait();
+    ::close(ready_[0]);
+    ::close(ready_[1]);
+}
+
+void lock_held_elsewhere::wait()
+{
+    if (other_ > 0) {
+        int status = 0;
+        ::waitpid(other_, &status, 0);
+        other_ = -1;
+    }
 }
 
 named_pipe::named_pipe(const QString& path) : path_(QFile::encodeName(path))

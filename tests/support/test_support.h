@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -81,6 +82,26 @@ private:
     std::condition_variable wake_;
     bool stop_ = false;
     std::thread watcher_;
+};
+
+// Another copy of the program, holding the lock on name's folder (a
+// file_writes::file_lock) for 1.5 seconds from its start: a process of its
+// own, forked. Make it before the program's threads start.
+class lock_held_elsewhere {
+public:
+    explicit lock_held_elsewhere(const QString& name);
+    ~lock_held_elsewhere();
+    lock_held_elsewhere(const lock_held_elsewhere&) = delete;
+    lock_held_elsewhere& operator=(const lock_held_elsewhere&) = delete;
+
+    bool holds() const { return holds_; }
+    // Until the other copy has ended and let go of the lock.
+    void wait();
+
+private:
+    int ready_[2] = {-1, -1};
+    pid_t other_ = -1;
+    bool holds_ = false;
 };
 
 // A thing that is not a regular file, planted at a name the program uses,

@@ -243,6 +243,35 @@ const damaged_file kDamagedHistory[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedHistory, ::testing::ValuesIn(kDamagedHistory),
                          [](const ::testing::TestParamInfo<damaged_file>& info) { return std::string(info.param.name); });
 
+// A report that an editor saved with a UTF-8 byte-order mark (and its own
+// line ends) is still the user's report: the next run adds its entry to it,
+// keeps nothing aside and tells nothing.
+class EditedHistory : public Faults, public ::testing::WithParamInterface<damaged_file> {};
+
+TEST_P(EditedHistory, IsReadAsTheProgramsOwnAndKeepsItsEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(earlier_run());
+    const QByteArray sound = work.read(kHistory);
+    work.write(kHistory, GetParam().damage(sound));
+    ASSERT_NO_FATAL_FAILURE(later_run(quiz_b()));
+    EXPECT_TRUE(road->prompts.prompts().isEmpty()) << road->prompts.transcript().join(u'\n').toStdString();
+    const QStringList history = lines_of(kHistory);
+    ASSERT_EQ(history.size(), 3) << "the header and the entries of both runs";
+    EXPECT_TRUE(history[1].startsWith(QStringLiteral("<p><b> Quiz B - Results:</b>"))) << history[1].toStdString();
+    EXPECT_TRUE(work.read(kHistory).endsWith(sound.mid(sound.indexOf("\r\n") + 2))) << "the earlier entry went";
+    EXPECT_TRUE(work.read(kHistory).startsWith("<html>"));
+    EXPECT_FALSE(exists(kHistory + QStringLiteral(".damaged")));
+    EXPECT_TRUE(unexpected_log_lines().isEmpty()) << unexpected_log_lines().join(u'\n').toStdString();
+}
+
+const damaged_file kEditedHistory[] = {
+    {"ByteOrderMark", [](const QByteArray& sound) { return "\xEF\xBB\xBF" + sound; }},
+    {"ByteOrderMarkAndLineFeeds",
+     [](const QByteArray& sound) { return "\xEF\xBB\xBF" + QByteArray(sound).replace("\r\n", "\n"); }},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, EditedHistory, ::testing::ValuesIn(kEditedHistory),
+                         [](const ::testing::TestParamInfo<damaged_file>& info) { return std::string(info.param.name); });
+
 // A file stands where the settings folder should be: nothing can be saved.
 // The user's name and the run count are kept for the session, and the user
 // is told once where the settings could not be saved.
