@@ -21,6 +21,7 @@
 #include "startup/user_files.h"
 #include "startup/welcome_core.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -35,6 +36,7 @@
 #include <QShortcut>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <utility>
 
 namespace tamsel::quiz_ui {
 
@@ -545,6 +547,7 @@ bool quest::eventFilter(QObject* watched, QEvent* event)
     if (watched == cmd_buttons[0] && cmd_buttons[0]) {
         if (event->type() == QEvent::FocusIn) {
             keyboard_on_next_.start();
+            moved_away_ = false;
             if (!page_to_tell_.isEmpty())
                 tell_timer_->start(kTellSettleMs);
         } else if (event->type() == QEvent::FocusOut) {
@@ -663,11 +666,14 @@ QString quest::page_told_by_next()
 void quest::tell_page_on_next()
 {
     // A page that opens behind the button with the keyboard is not said by
-    // a screen reader; a changed description of the focused control is.
-    // Next is described by the page, then, once it has shown. The keyboard
-    // may have only just come to Next (Back, the answer window's Close): a
-    // screen reader says the button first, with whatever describes it by
-    // then, so the page is told a moment later and not twice.
+    // a screen reader. Next is described by the page, once it has shown,
+    // and assistive technology is told that the keyboard came to Next: a
+    // screen reader says the control with the keyboard and its description.
+    // (A changed description alone reaches it without the text: the
+    // toolkit's bridge sends the object, which the reader cannot say.) The
+    // keyboard may have only just come to Next (Back, the answer window's
+    // Close): the reader says the button first, with whatever describes it
+    // by then, so the page is told a moment later and not twice.
     page_to_tell_ = page_told_by_next();
     if (!cmd_buttons[0]->hasFocus())
         return;  // told as the keyboard comes to Next
@@ -680,18 +686,45 @@ void quest::tell_page_on_next()
 
 void quest::tell_pending_page()
 {
-    if (page_to_tell_.isEmpty() || !cmd_buttons[0]->hasFocus())
+    QPushButton* next = cmd_buttons[0];
+    if (page_to_tell_.isEmpty() || !next->hasFocus())
         return;
-    cmd_buttons[0]->setAccessibleDescription(page_to_tell_);
-    page_to_tell_.clear();
+    if (!QAccessible::isActive()) {
+        next->setAccessibleDescription(std::exchange(page_to_tell_, {}));
+        return;
+    }
+    // The keyboard stays where it is: assistive technology alone hears of a
+    // move away from Next, to the window's pane, which has no name, and a
+    // moment later back to Next, described by the page by then (a reader
+    // passes over a move that a newer one has already overtaken, and says
+    // a description that came before the button was said with the button).
+    if (!moved_away_) {
+        QAccessibleEvent away(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&away);
+        moved_away_ = true;
+        tell_timer_->start(kTellReturnMs);
+        return;
+    }
+    moved_away_ = false;
+    next->setAccessibleDescription(std::exchange(page_to_tell_, {}));
+    QAccessibleEvent back(next, QAccessible::Focus);
+    QAccessible::updateAccessibility(&back);
 }
 
 void quest::stop_telling_page()
 {
     tell_timer_->stop();
     page_to_tell_.clear();
-    if (!cmd_buttons[0]->accessibleDescription().isEmpty())
-        cmd_buttons[0]->setAccessibleDescription({});
+    QPushButton* next = cmd_buttons[0];
+    if (moved_away_) {
+        moved_away_ = false;
+        if (next->hasFocus() && QAccessible::isActive()) {
+            QAccessibleEvent back(next, QAccessible::Focus);
+            QAccessible::updateAccessibility(&back);
+        }
+    }
+    if (!next->accessibleDescription().isEmpty())
+        next->setAccessibleDescription({});
 }
 
 void quest::cmd_buttons_Click(int index)

@@ -79,6 +79,9 @@ public:
     // How long the keyboard stays on Next before Next tells of a new page
     // (see tell_page_on_next).
     static constexpr int kTellSettleMs = 400;
+    // How long a screen reader is given to follow the move that tells it
+    // (see tell_pending_page).
+    static constexpr int kTellReturnMs = 300;
     void redisplay_question();  // manage_tabs.redisplay_question
     void show_tab(int16 tab);   // manage_tabs.show_tab
 
@@ -226,6 +229,7 @@ private:
     QString page_to_tell_;  // what Next is to say of the page shown, once it may
     QElapsedTimer keyboard_on_next_;  // since the keyboard came to Next
     QTimer* tell_timer_ = nullptr;
+    bool moved_away_ = false;  // a screen reader was told of a move away from Next
 };
 
 }  // namespace tamsel::quiz_ui
