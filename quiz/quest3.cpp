@@ -2,6 +2,7 @@
 
 #include "chooser/finalscore_window.h"
 #include "model/run_state.h"
+#include "platform/spoken_text.h"
 #include "platform/window_tools.h"
 #include "platform/wrapping_label.h"
 #include "platform/file_names.h"
@@ -20,6 +21,7 @@
 #include "startup/user_files.h"
 #include "startup/welcome_core.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -32,7 +34,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <utility>
 
 namespace tamsel::quiz_ui {
 
@@ -264,6 +268,10 @@ quest::quest(ui::app_context& context, quiz_services& services)
                 cmd_buttons[0]->click();
         });
     }
+
+    tell_timer_ = new QTimer(this);
+    tell_timer_->setSingleShot(true);
+    connect(tell_timer_, &QTimer::timeout, this, &quest::tell_pending_page);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -536,6 +544,19 @@ void quest::show_focus_ring(bool shown)
 
 bool quest::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == cmd_buttons[0] && cmd_buttons[0]) {
+        if (event->type() == QEvent::FocusIn) {
+            keyboard_on_next_.start();
+            moved_away_ = false;
+            if (!page_to_tell_.isEmpty())
+                tell_timer_->start(kTellSettleMs);
+        } else if (event->type() == QEvent::FocusOut) {
+            // The page was told once: Next is itself again when the
+            // keyboard comes back to it.
+            keyboard_on_next_.invalidate();
+            stop_telling_page();
+        }
+    }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && WebBrowser1) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && WebBrowser1->isAncestorOf(widget))
@@ -583,6 +604,7 @@ void quest::show_quest()
     if (view.what == driver::show_view::outcome::run_over)
         return;
 
+    stop_telling_page();
     cmd_buttons[0]->setEnabled(true);
     cmd_buttons[2]->hide();
     cmd_buttons[3]->hide();
@@ -625,6 +647,84 @@ void quest::show_quest()
     // not tick an answer; inside the page its own script has put the focus
     // on the first input, for when the user goes into the page.
     cmd_buttons[0]->setFocus();
+    if (WebBrowser1->state() == page_view::load_state::loaded)
+        tell_page_on_next();
+}
+
+QString quest::page_told_by_next()
+{
+    const QString question = QTextDocumentFragment::fromHtml(
+                                 QString::number(quiz_run.current_position) + QStringLiteral(".) ")
+                                 + current_question.question_text)
+                                 .toPlainText();
+    return ui::as_spoken(QStringLiteral("Question %1 of %2\n")
+                             .arg(quiz_run.current_position)
+                             .arg(quiz_run.questions_to_ask)
+                         + question);
+}
+
+void quest::tell_page_on_next()
+{
+    // A page that opens behind the button with the keyboard is not said by
+    // a screen reader. Next is described by the page, once it has shown,
+    // and assistive technology is told that the keyboard came to Next: a
+    // screen reader says the control with the keyboard and its description.
+    // (A changed description alone reaches it without the text: the
+    // toolkit's bridge sends the object, which the reader cannot say.) The
+    // keyboard may have only just come to Next (Back, the answer window's
+    // Close): the reader says the button first, with whatever describes it
+    // by then, so the page is told a moment later and not twice.
+    page_to_tell_ = page_told_by_next();
+    if (!cmd_buttons[0]->hasFocus())
+        return;  // told as the keyboard comes to Next
+    const qint64 since = keyboard_on_next_.isValid() ? keyboard_on_next_.elapsed() : kTellSettleMs;
+    if (since >= kTellSettleMs)
+        tell_pending_page();
+    else
+        tell_timer_->start(int(kTellSettleMs - since));
+}
+
+void quest::tell_pending_page()
+{
+    QPushButton* next = cmd_buttons[0];
+    if (page_to_tell_.isEmpty() || !next->hasFocus())
+        return;
+    if (!QAccessible::isActive()) {
+        next->setAccessibleDescription(std::exchange(page_to_tell_, {}));
+        return;
+    }
+    // The keyboard stays where it is: assistive technology alone hears of a
+    // move away from Next, to the window's pane, which has no name, and a
+    // moment later back to Next, described by the page by then (a reader
+    // passes over a move that a newer one has already overtaken, and says
+    // a description that came before the button was said with the button).
+    if (!moved_away_) {
+        QAccessibleEvent away(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&away);
+        moved_away_ = true;
+        tell_timer_->start(kTellReturnMs);
+        return;
+    }
+    moved_away_ = false;
+    next->setAccessibleDescription(std::exchange(page_to_tell_, {}));
+    QAccessibleEvent back(next, QAccessible::Focus);
+    QAccessible::updateAccessibility(&back);
+}
+
+void quest::stop_telling_page()
+{
+    tell_timer_->stop();
+    page_to_tell_.clear();
+    QPushButton* next = cmd_buttons[0];
+    if (moved_away_) {
+        moved_away_ = false;
+        if (next->hasFocus() && QAccessible::isActive()) {
+            QAccessibleEvent back(next, QAccessible::Focus);
+            QAccessible::updateAccessibility(&back);
+        }
+    }
+    if (!next->accessibleDescription().isEmpty())
+        next->setAccessibleDescription({});
 }
 
 void quest::cmd_buttons_Click(int index)

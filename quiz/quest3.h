@@ -18,6 +18,7 @@
 #include "quiz/quest_driver.h"
 #include "quiz/quiz_windows.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <array>
 #include <functional>
@@ -72,6 +73,15 @@ public:
     void set_wow_question_html(const QString& page);
     // The page draws its focus ring only while it has the keyboard.
     void show_focus_ring(bool shown);
+    // What Next says of the page shown, once, to a screen reader: "Question
+    // N of M." and the question as the page shows it, in one line.
+    static QString page_told_by_next();
+    // How long the keyboard stays on Next before Next tells of a new page
+    // (see tell_page_on_next).
+    static constexpr int kTellSettleMs = 400;
+    // How long a screen reader is given to follow the move that tells it
+    // (see tell_pending_page).
+    static constexpr int kTellReturnMs = 300;
     void redisplay_question();  // manage_tabs.redisplay_question
     void show_tab(int16 tab);   // manage_tabs.show_tab
 
@@ -198,6 +208,11 @@ private:
     tamsel::process_starter& lab_starter();
     void tell_failed_start(const tamsel::quest::launch_result& failed);
     bool gone() const;
+    // Next's description tells of the page just shown, while the keyboard is
+    // on Next; it goes as the keyboard leaves Next or the next page comes.
+    void tell_page_on_next();
+    void stop_telling_page();
+    void tell_pending_page();
 
     ui::app_context& context_;
     quiz_services& services_;
@@ -211,6 +226,10 @@ private:
     // Sizes the side panel's texts and returns the panel's width.
     int lay_out_side_panel();
     int status_extra_ = 0;  // height the status line takes beyond its first line
+    QString page_to_tell_;  // what Next is to say of the page shown, once it may
+    QElapsedTimer keyboard_on_next_;  // since the keyboard came to Next
+    QTimer* tell_timer_ = nullptr;
+    bool moved_away_ = false;  // a screen reader was told of a move away from Next
 };
 
 }  // namespace tamsel::quiz_ui

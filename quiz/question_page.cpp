@@ -56,14 +56,21 @@ QString accessible_name(const question_record& q, int n)
     return aria_label(settings.option_labels[n].trimmed() + u' ' + q.answers[n]);
 }
 
+// The name of the group that holds a page's inputs: the question with its
+// number, as the page shows it. A screen reader says a group's name as the
+// keyboard comes into it, before the input that has the keyboard.
+QString question_group_name(const question_record& q)
+{
+    return aria_label(standard_number(quiz_run.current_position) + QStringLiteral(".) ") + q.question_text);
+}
+
 // The answers' table as a group named by the question: a screen reader says
 // the question as the keyboard comes to the answers, which is where the page
 // opens with it.
 QString answers_table(const question_record& q, const QString& role)
 {
     return QStringLiteral("<table border='0' cellpadding='2' cellspacing='1' width='100%' role=") + role
-           + aria_label(standard_number(quiz_run.current_position) + QStringLiteral(".) ") + q.question_text)
-           + u'>';
+           + question_group_name(q) + u'>';
 }
 
 // Markup that the page shows and a screen reader skips: the input beside it
@@ -121,10 +128,13 @@ QString input_block(const question_record& q)
                      + shown_only(settings.option_labels[n]) + answer_cell_start + kCrLf + q.answers[n] + row_end;
         block += QStringLiteral("</td></tr></table>");
     } else if (kind == quest::kFillIn) {
+        // The box's paragraph is the group named by the question, as the
+        // answers' table is on the other pages.
         QString typed = q.typed_answer;
         typed.remove(kQuote).remove(u'\'');
         block = variables_script(QStringLiteral("1 "), QStringLiteral("fill")) + QStringLiteral("<p>&nbsp;</p>")
-                + QStringLiteral("<p align=center><input type=text name=txt_fill size=40 value=") + kQuote + typed
+                + QStringLiteral("<p align=center role=group") + question_group_name(q)
+                + QStringLiteral("><input type=text name=txt_fill size=40 value=") + kQuote + typed
                 + kQuote + aria_label(fill_in_instruction()) + QStringLiteral("></p onblur=alert(") + kQuote + QStringLiteral("hi") + kQuote
                 + QStringLiteral(")>") + QStringLiteral("<p align=center><b>Please Type Answer In Box Above</b></p>")
                 + QStringLiteral("<br>");

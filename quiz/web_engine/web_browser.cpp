@@ -8,6 +8,8 @@
 //     opens nothing;
 //   - no context menu, no plugins, no windows opened by scripts, no remote
 //     loads from the local pages;
+//   - text selected inside a text box, whatever the page's script says of
+//     selecting its text;
 //   - clicks of elements with an id reach the client through a web channel
 //     that only the program's own script (in a world of its own) can use.
 //
@@ -75,6 +77,16 @@ const char* const kClickScript = R"(
     var tag = document.querySelector('meta[name="tamsel-page"]');
     var page = tag ? parseInt(tag.getAttribute('content'), 10) : -1;
     if (bridge) bridge.click(page, element.id); else waiting.push([page, element.id]);
+  }, true);
+
+  // The pages' own script cancels every start of a text selection, to keep
+  // the page's text from being selected; that cancels Ctrl+A and a drag in a
+  // text box as well. A selection inside a text box is the box's own: it
+  // goes on without that script hearing of it.
+  window.addEventListener('selectstart', function (event) {
+    var element = event.target;
+    if (element && element.nodeType !== 1) element = element.parentElement;
+    if (element && element.closest && element.closest('input, textarea')) event.stopPropagation();
   }, true);
 
   // keyboard(false): the keyboard left the view; keyboard(true): it came

@@ -12,7 +12,11 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <utility>
 
 using namespace tamsel;
 using tamsel::testing::keyboard_owner;
@@ -101,6 +105,31 @@ QAccessibleInterface* shown_node(QObject* below, QAccessible::Role role, const Q
             return n.face;
     return nullptr;
 }
+
+// The descriptions a control was given while the test watched (empty ones
+// left out), each time it took a new one. The offscreen platform has no
+// accessibility bridge to tell of changes: the description is looked at
+// every few milliseconds, and the window sets one at most once a page.
+class description_changes {
+public:
+    explicit description_changes(QWidget* control) : control_(control), last_(control->accessibleDescription())
+    {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            const QString now = control_ ? control_->accessibleDescription() : QString();
+            if (now != last_ && !now.isEmpty())
+                told_ << now;
+            last_ = now;
+        });
+        timer_.start(2);
+    }
+    QStringList take() { return std::exchange(told_, {}); }
+
+private:
+    QPointer<QWidget> control_;
+    QString last_;
+    QStringList told_;
+    QTimer timer_;
+};
 
 class PageAccess : public tamsel::testing::quest_window_test {
 protected:
@@ -413,6 +442,95 @@ TEST_F(PageAccess, TheAnswerPageAndItsPicturesHaveNames)
     ASSERT_TRUE(wait_for_page(2));
     EXPECT_EQ(documents, QStringList{QStringLiteral("Answer")});
     EXPECT_EQ(pictures, QStringList{QStringLiteral("Diagram 1")});
+}
+
+// The typed-answer box is inside a group named by the question, as the
+// answers are on the other pages: a screen reader says the question as the
+// keyboard comes into the box, then the box by its name.
+TEST_F(PageAccess, TheTypedAnswerBoxIsInAGroupNamedByTheQuestion)
+{
+    ASSERT_TRUE(screen_reader_reads());
+    quiz_ui::quest* window = start_run({3});
+    ASSERT_TRUE(window);
+    const QString box_name = QStringLiteral("Type the answer into the box");
+    ASSERT_TRUE(read_page(3, QAccessible::EditableText, {box_name}, window).complete);
+    const QString question = QStringLiteral("1.) ") + simplified(question_table[3].question_text);
+    QAccessibleInterface* box = shown_node(window, QAccessible::EditableText, box_name);
+    ASSERT_TRUE(box);
+    QStringList around;
+    QAccessibleInterface* group = nullptr;
+    for (QAccessibleInterface* up = box->parent(); up && !group && around.size() < 20; up = up->parent()) {
+        around << QStringLiteral("%1:%2").arg(int(up->role())).arg(simplified(up->text(QAccessible::Name)));
+        if (simplified(up->text(QAccessible::Name)) == question)
+            group = up;
+    }
+    ASSERT_TRUE(group) << "around the box: " << around.join(u" | ").toStdString();
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+}
+
+// The page that Next, Back or the answer window's Close opens comes behind
+// the button with the keyboard, where a screen reader says nothing of it:
+// Next is described by the new page, once, while the keyboard stays on it,
+// and no more once the keyboard has left it.
+TEST_F(PageAccess, NextTellsOfEachNewPageOnce)
+{
+    ASSERT_TRUE(screen_reader_reads());
+    quiz_ui::quest* window = start_run_with_keyboard({1, 3, 2}, {.show_answer_when_wrong = 1});
+    ASSERT_TRUE(window);
+    QPushButton* next = window->cmd_buttons[0];
+    const auto page_told = [](int position, int entry) {
+        return QStringLiteral("Question %1 of 3. %1.) %2").arg(position).arg(simplified(question_table[entry].question_text));
+    };
+    // Next may wait a moment after the keyboard came to it: a screen reader
+    // says the button first.
+    const auto settled = [] { QTest::qWait(1000); };
+    ASSERT_TRUE(wait_until([&] { return next->accessibleDescription() == page_told(1, 1); }, 5000))
+        << next->accessibleDescription().toStdString();
+
+    description_changes told(next);
+    // A right answer: no answer window, the keyboard stays on Next.
+    check_radio(2);
+    ASSERT_TRUE(press_key(Qt::Key_N, Qt::AltModifier));
+    ASSERT_TRUE(wait_for_page(2));
+    settled();
+    EXPECT_EQ(told.take(), QStringList{page_told(2, 3)});
+    EXPECT_EQ(keyboard_owner(), next);
+
+    // The keyboard leaves Next and comes back: Next is itself alone.
+    for (int tab = 0; tab < 8 && !keyboard_in_page(); ++tab)
+        ASSERT_TRUE(press_key(Qt::Key_Tab));
+    ASSERT_TRUE(keyboard_in_page());
+    EXPECT_EQ(next->accessibleDescription(), QString());
+    next->setFocus(Qt::BacktabFocusReason);
+    ASSERT_TRUE(wait_until([&] { return keyboard_owner() == next; }, 5000));
+    settled();
+    EXPECT_EQ(next->accessibleDescription(), QString());
+    EXPECT_EQ(told.take(), QStringList());
+
+    // Back: the keyboard comes to Next with the page before.
+    ASSERT_TRUE(press_key(Qt::Key_K, Qt::AltModifier));
+    ASSERT_TRUE(wait_until([&] { return quiz_run.current_position == 1 && page_shown(1); }));
+    settled();
+    EXPECT_EQ(told.take(), QStringList{page_told(1, 1)});
+    EXPECT_EQ(keyboard_owner(), next);
+
+    // Next again, then a wrong answer: the answer window's Close brings the
+    // keyboard back to Next with the third page.
+    next->click();
+    ASSERT_TRUE(wait_for_page(2));
+    settled();
+    EXPECT_EQ(told.take(), QStringList{page_told(2, 3)});
+    when([&] { return answer_page_loaded() && keyboard_owner() == answer()->Closeb; },
+         [&] {
+             told.take();
+             answer()->Closeb->click();
+         });
+    type_fill_in(QStringLiteral("wrong"));
+    next->click();
+    ASSERT_TRUE(wait_for_page(3));
+    settled();
+    EXPECT_EQ(told.take(), QStringList{page_told(3, 2)});
+    EXPECT_EQ(keyboard_owner(), next);
 }
 
 }  // namespace

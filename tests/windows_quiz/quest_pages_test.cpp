@@ -7,6 +7,7 @@
 #include "quiz/diagram_window.h"
 #include "quiz/exhibit_window.h"
 #include "startup/about1.h"
+#include "windows_startup/window_fixture.h"
 
 #include <QAction>
 #include <QScrollArea>
@@ -249,6 +250,37 @@ TEST_F(quest_pages_test, WebMailCannotBeChosenWithoutAnAddress)
     EXPECT_EQ(prompts.prompts().last().default_text, u"me@example.com");
     EXPECT_EQ(store.get(QStringLiteral("vozerovude"), QStringLiteral("order"), QStringLiteral("email"), {}),
               u"me@example.com");
+}
+
+// Ctrl+A in the typed-answer box selects what was typed, as in any text
+// field: the page's own script keeps the rest of its text from being
+// selected, not the box's. What is typed next takes the selection's place.
+TEST_F(quest_pages_test, CtrlASelectsTheTypedAnswer)
+{
+    quiz_ui::quest* window = start_run_with_keyboard({3});
+    ASSERT_TRUE(window);
+    for (int tab = 0; tab < 8 && !keyboard_in_page(); ++tab)
+        ASSERT_TRUE(press_key(Qt::Key_Tab));
+    ASSERT_TRUE(keyboard_in_page());
+    const QString box = QStringLiteral("document.forms['frm'].elements['txt_fill']");
+    ASSERT_TRUE(wait_until([&] { return run_script(window->WebBrowser1, QStringLiteral("document.activeElement === %1").arg(box)).toBool(); }, 5000));
+    for (const Qt::Key key : {Qt::Key_2, Qt::Key_5, Qt::Key_4})
+        ASSERT_TRUE(press_key(key));
+    const auto value = [&] { return run_script(window->WebBrowser1, box + QStringLiteral(".value")).toString(); };
+    ASSERT_TRUE(wait_until([&] { return value() == u"254"; }, 5000)) << value().toStdString();
+
+    ASSERT_TRUE(press_key(Qt::Key_A, Qt::ControlModifier));
+    const auto selected = [&] {
+        return run_script(window->WebBrowser1, QStringLiteral("%1.selectionStart + '-' + %1.selectionEnd").arg(box)).toString();
+    };
+    EXPECT_TRUE(wait_until([&] { return selected() == u"0-3"; }, 5000)) << selected().toStdString();
+    ASSERT_TRUE(press_key(Qt::Key_7));
+    EXPECT_TRUE(wait_until([&] { return value() == u"7"; }, 5000)) << value().toStdString();
+    // The page's own text still cannot be selected.
+    EXPECT_EQ(run_script(window->WebBrowser1,
+                         QStringLiteral("document.body.dispatchEvent(new Event('selectstart', {bubbles: true, cancelable: true}))"))
+                  .toBool(),
+              false);
 }
 
 }  // namespace

@@ -68,9 +68,86 @@ QUIZ_ROAD = [
       r"^Main Score Report\. Total Right: 0\. Total Questions: 2\. Your Score: 0%\. .*page tab list"]),
 ]
 
+
+
+class once(str):
+    """A line that the step must hear exactly once."""
+
+
+def typed_answers(module):
+    """The right answers of a bank's typed-answer questions, by the question's text (as a screen
+    reader says it: no markup, blanks run together)."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "banks", module)
+    answers = {}
+    for name in sorted(os.listdir(folder)):
+        if not name.startswith("questions"):
+            continue
+        kind = text = None
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("- number:"):
+                    kind = text = None
+                elif line.startswith("  kind:"):
+                    kind = line.split(":", 1)[1].strip().strip('"')
+                elif line.startswith("  text:"):
+                    text = line.split(":", 1)[1].strip()[1:-1].replace('\\"', '"')
+                elif kind == "fill_in_the_blank" and text and "correct: true" in line:
+                    m = re.search(r'text: "((?:[^"\\]|\\.)*)"', line)
+                    if m:
+                        answers[" ".join(re.sub(r"<[^>]*>", " ", text).split())] = m.group(1)
+    return answers
+
+
+# xdotool's names of the keys that type a character
+KEY_NAMES = {" ": "space", "-": "minus", "/": "slash", ".": "period", "_": "underscore", ",": "comma"}
+
+
+def typing(text):
+    return [KEY_NAMES.get(c, c) for c in text]
+
+
+def answer_typed_question(heard):
+    """Keys that type the right answer of the typed-answer question just heard ("1.) ..."), over a
+    wrong one first: Ctrl+A selects the wrong one, and the right one takes its place."""
+    question = next((line for line in heard if re.match(r"^1\.\) ", line)), "")
+    question = " ".join(question[4:].split())
+    answers = typed_answers("hp0091")
+    right = next((a for q, a in answers.items() if question and (q.startswith(question) or question.startswith(q))),
+                 None)
+    if right is None:
+        raise Failure("no typed-answer question of the bank reads: %r" % question)
+    return typing("zz") + ["ctrl+a"] + typing(right), [r"^" + re.escape(right[-1])]
+
+
+# Quiz B of 70326 opens with a typed-answer question. Its page is said as the keyboard comes into
+# the box, then each page that Next, Back and the answer window's Close open, while the keyboard
+# stays on the button.
+TYPED_ROAD = [
+    ("the program starts: the welcome window and its first button", [], [r"^Start push button"]),
+    ("Enter: the Tip of the Day", ["Return"], [r"^OK push button"]),
+    ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
+    ("Alt+B: Quiz B", ["alt+b"], [r"^Quiz B\.", r"^selected radio button"]),
+    ("Tab to the number of questions", ["Tab"], [r"^Questions text"]),
+    ("3 for three questions", ["3"], []),
+    ("Shift+Tab back to Quiz B", ["shift+Tab"], [r"^Quiz B\.", r"^selected radio button"]),
+    ("Enter: the question window", ["Return"], [r"Question +1 of 3 frame", r"^Next -> push button"]),
+    # The question, then the box by its name.
+    ("Tab into the page: the typed-answer question, then its box", ["Tab"],
+     [r"^1\.\) \S", r"^Type the answer into the box"]),
+    ("a wrong answer typed, Ctrl+A, the right one typed over it", answer_typed_question, None),
+    # A right answer opens no answer window: the keyboard stays on Next and the new page is said.
+    ("Alt+N: Next, the page of question 2", ["alt+n"], [once(r"^Question 2 of 3\. 2\.\) \S")]),
+    ("Alt+K: Back, the page of question 1", ["alt+k"], [once(r"^Question 1 of 3\. 1\.\) \S")]),
+    ("Alt+N: Next, the page of question 2 again", ["alt+n"], [once(r"^Question 2 of 3\. 2\.\) \S")]),
+    ("Alt+N with no answer: the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
+    ("Enter on Close: the page of question 3", ["Return"],
+     [r"Question +3 of 3 frame", r"^Next -> push button", once(r"^Question 3 of 3\. 3\.\) \S")]),
+]
+
 # Each road: the test id the program starts on, and its steps.
 ROADS = {
     "quiz": ("70123", QUIZ_ROAD),
+    "typed": ("70326", TYPED_ROAD),
 }
 
 
@@ -232,6 +309,10 @@ class Run:
                 heard += more
                 quiet_since = time.monotonic()
             time.sleep(0.1)
+        said_again = [p for p in patterns if isinstance(p, once)
+                      and sum(1 for line in heard if re.search(p, line)) != 1]
+        if said_again:
+            raise Failure("%s: not spoken once: %s\n  spoken: %s" % (what, said_again, heard))
         return heard
 
     def check_alive(self):
