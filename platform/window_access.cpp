@@ -152,6 +152,15 @@ private:
 
 child_frame::child_frame(QWidget* window, Qt::WindowFlags flags) : QMdiSubWindow(nullptr, flags)
 {
+    // The toolkit's sub-window takes the focus by Tab itself where the Tab
+    // order wraps round its end, then hands it on to its first (Shift+Tab:
+    // its last) control. The keyboard ends up on the right control, but
+    // assistive technology hears the frame focused last and says the window
+    // instead of the control. Without Tab in its focus policy the frame is no
+    // stop of the Tab order: the order wraps straight from the last control
+    // to the first. A click still gives the frame the focus, which it hands
+    // on as before.
+    setFocusPolicy(Qt::ClickFocus);
     setWidget(window);
 }
 

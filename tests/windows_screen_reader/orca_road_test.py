@@ -25,15 +25,32 @@ QUIET_SECONDS = 1.2    # no more speech for this long: the step's speech is over
 QUIET_LIMIT = 8        # the longest wait for that
 
 # (what the user does, keys, lines Orca must speak: each a regular expression that some spoken line
-# since the keys matches). Key names are xdotool's; keys given as a function get what the step before
-# heard and return the keys and the lines.
+# since the keys matches, or an Unsaid one that no line may match). Key names are xdotool's; keys given
+# as a function get what the step before heard and return the keys and the lines.
 A_IS_RIGHT = re.compile(r"A\. /etc/ftpusers\.")  # the right answer of the first question of Quiz C
+
+
+class Unsaid:
+    """A regular expression that no line spoken for the step may match."""
+
+    def __init__(self, pattern):
+        self.pattern = pattern
+
+    def __repr__(self):
+        return "Unsaid(%r)" % self.pattern
+
+
+# Tab and Shift+Tab go round a window's controls: at the round's end Orca says the control the keyboard
+# goes to, never the window as if the keyboard had left the control for it.
+NO_WINDOW = Unsaid(r" frame\.?$")
 
 QUIZ_ROAD = [
     ("the program starts: the welcome window and its first button", [],
      [r"Practice Test for: ZENK - HP-UX Test #1 frame", r"^Start push button"]),
     ("Tab to Help", ["Tab"], [r"^Help push button"]),
     ("Shift+Tab back to Start", ["shift+Tab"], [r"^Start push button"]),
+    ("Shift+Tab before Start: round to Exit", ["shift+Tab"], [r"^Exit push button", NO_WINDOW]),
+    ("Tab past Exit: round to Start", ["Tab"], [r"^Start push button", NO_WINDOW]),
     ("Enter: the Tip of the Day", ["Return"], [r"Tip of the Day dialog Did you know", r"^OK push button"]),
     ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
     ("Tab to the student name field, named by its label", ["Tab"], [r"^Enter Your Name: text"]),
@@ -56,10 +73,23 @@ QUIZ_ROAD = [
     # The answers come in an order of their own each run; a wrong answer opens the answer window.
     ("a wrong answer: A, else Down to B", lambda heard: (["Down"], [r"^B\. \S", r"^selected radio button"])
      if any(A_IS_RIGHT.match(line) for line in heard) else ([], []), None),
+    # The question window's round: Next, the page, <- Back, and on to Next again.
+    ("Tab out of the page: <- Back", ["Tab"], [r"^<- Back push button", NO_WINDOW]),
+    ("Tab past <- Back: round to Next", ["Tab"], [r"^Next -> push button", NO_WINDOW]),
+    ("Shift+Tab before Next: round to <- Back", ["shift+Tab"], [r"^<- Back push button", NO_WINDOW]),
     # The answer window opens with the keyboard on Close, and Orca says the page with it.
     ("Alt+N: Next, the answer window and its page", ["alt+n"],
      [r"^The Answer frame", r"^Close push button",
       r"^Incorrect\. Your answer was: [A-E]\. The correct answer\(s\): [A-E]\. Which file lists .*\? A\.\) "]),
+    # The answer window's round both ways: Close, the page, E-mail, Print, and Close again.
+    ("Tab into the answer page", ["Tab"], [r"^Answer document web", NO_WINDOW]),
+    ("Tab to E-mail", ["Tab"], [r"^E-mail feedback to author push button", NO_WINDOW]),
+    ("Tab to Print", ["Tab"], [r"^Print push button", NO_WINDOW]),
+    ("Tab round to Close", ["Tab"], [r"^Close push button", NO_WINDOW]),
+    ("Shift+Tab round to Print", ["shift+Tab"], [r"^Print push button", NO_WINDOW]),
+    ("Shift+Tab to E-mail", ["shift+Tab"], [r"^E-mail feedback to author push button", NO_WINDOW]),
+    ("Shift+Tab into the answer page", ["shift+Tab"], [r"^Answer document web", NO_WINDOW]),
+    ("Shift+Tab round to Close", ["shift+Tab"], [r"^Close push button", NO_WINDOW]),
     ("Enter on Close: question 2", ["Return"], [r"Question +2 of 2 frame", r"^Next -> push button"]),
     ("Alt+N with no answer: the answer window and the page of question 2", ["alt+n"],
      [r"^The Answer frame", r"^Close push button", r"^Incorrect\. Your answer was: The correct answer\(s\): "]),
@@ -212,6 +242,8 @@ class Run:
         return lines
 
     def wait_for_speech(self, patterns, seconds, what):
+        unsaid = [p.pattern for p in patterns if isinstance(p, Unsaid)]
+        patterns = [p for p in patterns if not isinstance(p, Unsaid)]
         heard = []
         missing = list(patterns)
         deadline = time.monotonic() + seconds
@@ -232,6 +264,9 @@ class Run:
                 heard += more
                 quiet_since = time.monotonic()
             time.sleep(0.1)
+        said = [line for line in heard if any(re.search(p, line) for p in unsaid)]
+        if said:
+            raise Failure("%s: spoken, but must not be: %s\n  spoken: %s" % (what, said, heard))
         return heard
 
     def check_alive(self):
