@@ -26,6 +26,9 @@ class child_frame final : public QMdiSubWindow {
     Q_OBJECT
 public:
     child_frame(QWidget* window, Qt::WindowFlags flags);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 };
 
 // Installs the faces above (once a program; later calls do nothing).
