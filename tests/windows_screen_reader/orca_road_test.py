@@ -73,23 +73,25 @@ QUIZ_ROAD = [
     # The answers come in an order of their own each run; a wrong answer opens the answer window.
     ("a wrong answer: A, else Down to B", lambda heard: (["Down"], [r"^B\. \S", r"^selected radio button"])
      if any(A_IS_RIGHT.match(line) for line in heard) else ([], []), None),
-    # The question window's round: Next, the page, <- Back, and on to Next again.
-    ("Tab out of the page: <- Back", ["Tab"], [r"^<- Back push button", NO_WINDOW]),
-    ("Tab past <- Back: round to Next", ["Tab"], [r"^Next -> push button", NO_WINDOW]),
-    ("Shift+Tab before Next: round to <- Back", ["shift+Tab"], [r"^<- Back push button", NO_WINDOW]),
+    # The question window's Tab order ends with the page and begins with <- Back.
+    ("Tab out of the page, round the window's end: <- Back", ["Tab"], [r"^<- Back push button", NO_WINDOW]),
+    ("Shift+Tab back round the end into the page", ["shift+Tab"],
+     [r"^Question document web", r"^[A-E]\. \S", r"^selected radio button", NO_WINDOW]),
     # The answer window opens with the keyboard on Close, and Orca says the page with it.
     ("Alt+N: Next, the answer window and its page", ["alt+n"],
      [r"^The Answer frame", r"^Close push button",
       r"^Incorrect\. Your answer was: [A-E]\. The correct answer\(s\): [A-E]\. Which file lists .*\? A\.\) "]),
-    # The answer window's round both ways: Close, the page, E-mail, Print, and Close again.
+    # The answer window's round both ways: Close, the page, E-mail, Print, and Close again. Its Tab order
+    # ends with the page and begins with E-mail.
     ("Tab into the answer page", ["Tab"], [r"^Answer document web", NO_WINDOW]),
-    ("Tab to E-mail", ["Tab"], [r"^E-mail feedback to author push button", NO_WINDOW]),
+    ("Tab out of the page, round the window's end: E-mail", ["Tab"],
+     [r"^E-mail feedback to author push button", NO_WINDOW]),
     ("Tab to Print", ["Tab"], [r"^Print push button", NO_WINDOW]),
-    ("Tab round to Close", ["Tab"], [r"^Close push button", NO_WINDOW]),
-    ("Shift+Tab round to Print", ["shift+Tab"], [r"^Print push button", NO_WINDOW]),
-    ("Shift+Tab to E-mail", ["shift+Tab"], [r"^E-mail feedback to author push button", NO_WINDOW]),
-    ("Shift+Tab into the answer page", ["shift+Tab"], [r"^Answer document web", NO_WINDOW]),
-    ("Shift+Tab round to Close", ["shift+Tab"], [r"^Close push button", NO_WINDOW]),
+    ("Tab to Close", ["Tab"], [r"^Close push button", NO_WINDOW]),
+    ("Shift+Tab back to Print", ["shift+Tab"], [r"^Print push button", NO_WINDOW]),
+    ("Shift+Tab back to E-mail", ["shift+Tab"], [r"^E-mail feedback to author push button", NO_WINDOW]),
+    ("Shift+Tab back round the end into the page", ["shift+Tab"], [r"^Answer document web", NO_WINDOW]),
+    ("Shift+Tab back to Close", ["shift+Tab"], [r"^Close push button", NO_WINDOW]),
     ("Enter on Close: question 2", ["Return"], [r"Question +2 of 2 frame", r"^Next -> push button"]),
     ("Alt+N with no answer: the answer window and the page of question 2", ["alt+n"],
      [r"^The Answer frame", r"^Close push button", r"^Incorrect\. Your answer was: The correct answer\(s\): "]),
