@@ -155,6 +155,25 @@ child_frame::child_frame(QWidget* window, Qt::WindowFlags flags) : QMdiSubWindow
     setWidget(window);
 }
 
+bool child_frame::focusNextPrevChild(bool next)
+{
+    // Where the Tab order wraps round the child window's end, the toolkit's
+    // sub-window takes the focus itself, then hands it on to its first
+    // (Shift+Tab: its last) control: the keyboard ends up on the right
+    // control, but assistive technology hears the frame focused last and
+    // says the window instead of the control. For this one move the frame
+    // is no stop of the Tab order, so the order wraps straight round. It
+    // stays one everywhere else: a frame made active with no control to go
+    // back to takes the focus and gives it to the control it had last.
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::ClickFocus);
+    const QPointer<child_frame> alive(this);
+    const bool moved = QMdiSubWindow::focusNextPrevChild(next);
+    if (alive)
+        setFocusPolicy(policy);
+    return moved;
+}
+
 void install_window_faces()
 {
     QAccessible::installFactory(window_face_factory);

@@ -19,10 +19,16 @@ namespace tamsel::ui {
 
 // The QMdiSubWindow a child window is shown in: one of its own class, so
 // that its face is the one above whatever the toolkit offers for its base.
+// Tab and Shift+Tab go round the child window's controls and never stop on
+// the frame itself: past the last control comes the first, before the first
+// the last, each told to assistive technology as the control it is.
 class child_frame final : public QMdiSubWindow {
     Q_OBJECT
 public:
     child_frame(QWidget* window, Qt::WindowFlags flags);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 };
 
 // Installs the faces above (once a program; later calls do nothing).

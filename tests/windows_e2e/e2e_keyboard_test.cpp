@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 using namespace tamsel;
@@ -243,6 +244,78 @@ protected:
         });
     }
 
+    // What Tab (forward) or Shift+Tab did, pressed from the control that has
+    // the keyboard until the keyboard is back on it: the controls it went to
+    // in turn (a page once, however many of its elements the keys went
+    // through), and every widget the focus went to on the way.
+    struct tab_round {
+        QList<QWidget*> stops;
+        QList<QWidget*> focused;
+        bool closed = false;  // came back to the control it started from
+    };
+    static tab_round go_round(bool forward)
+    {
+        tab_round round;
+        QWidget* start = keyboard_owner();
+        round.stops << start;
+        const auto watch = QObject::connect(qApp, &QApplication::focusChanged,
+                                            [&round](QWidget*, QWidget* now) { round.focused << now; });
+        for (int key = 0; key < 40 && !round.closed; ++key) {
+            QWidget* before = keyboard_owner();
+            press_key(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            // In a page the browser engine moves the focus on its own time,
+            // among the page's elements or out of the page.
+            if (in_a_page(before))
+                wait_until([&] { return keyboard_owner() != before; }, 2000);
+            QWidget* now = keyboard_owner();
+            if (now != round.stops.last())
+                round.stops << now;
+            round.closed = now == start && round.stops.size() > 1;
+        }
+        QObject::disconnect(watch);
+        return round;
+    }
+    static bool in_a_page(const QWidget* widget)
+    {
+        for (const QWidget* w = widget; w; w = w->parentWidget())
+            if (qobject_cast<const quiz_ui::page_view*>(w))
+                return true;
+        return false;
+    }
+    static std::string names(const QList<QWidget*>& widgets)
+    {
+        QStringList all;
+        for (const QWidget* w : widgets)
+            all << (!w ? QStringLiteral("(none)")
+                       : QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName());
+        return all.join(QStringLiteral(", ")).toStdString();
+    }
+
+    // Tab from the control that has the keyboard goes round the window's
+    // controls and comes back to it, Shift+Tab goes the same round the other
+    // way, and neither ever puts the focus on anything but a control of the
+    // window: not its frame, not the frame's area, not another window.
+    void expect_tab_round_inside(const QWidget* window)
+    {
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(wait_until([&] { return has_keyboard(window); }, 5000)) << owner_name().toStdString();
+        auto outside = [window](const tab_round& round) {
+            QList<QWidget*> found;
+            for (QWidget* focused : round.focused)
+                if (!focused || !window->isAncestorOf(focused))
+                    found << focused;
+            return found;
+        };
+        const tab_round forth = go_round(true);
+        ASSERT_TRUE(forth.closed) << "Tab went " << names(forth.stops);
+        EXPECT_GE(forth.stops.size(), 3) << "Tab went " << names(forth.stops);
+        EXPECT_EQ(names(outside(forth)), "") << "Tab went " << names(forth.stops);
+        const tab_round back = go_round(false);
+        const QList<QWidget*> reversed(forth.stops.rbegin(), forth.stops.rend());
+        EXPECT_EQ(names(back.stops), names(reversed));
+        EXPECT_EQ(names(outside(back)), "") << "Shift+Tab went " << names(back.stops);
+    }
+
     int answer_windows_ = 0;
     QStringList answer_window_faults_;
     std::vector<std::unique_ptr<QObject>> armed_;
@@ -430,6 +503,62 @@ TEST_F(KeyboardRoad, EnterPressesTheFocusedButtonOfTheResultsAndAnswerWindows)
     ASSERT_TRUE(press_key(Qt::Key_Return));
     EXPECT_TRUE(wait_until([&] { return back_at_welcome(); }));
     EXPECT_TRUE(r().prompts.prompts().isEmpty()) << r().prompts.transcript().join(u'\n').toStdString();
+}
+
+// Tab past a window's last control takes the keyboard to its first control,
+// Shift+Tab before its first control to its last, and nothing else gets the
+// focus on the way (the window's frame did: a screen reader then said the
+// window, not the control the keyboard went on to). Every kind of child
+// window of the frame, each as the keyboard reaches it on the road of a quiz.
+TEST_F(KeyboardRoad, TabAndShiftTabGoRoundEachWindowOnItsControls)
+{
+    e2e::program_road& road = start_program(QStringLiteral("70123"));
+    ASSERT_TRUE(road.start()) << road.failure().toStdString();
+    finalscore_window* results = nullptr;
+    struct window_on_the_road {
+        const char* name;
+        std::function<QWidget*()> reach;  // brings the window up with the keyboard in it
+    };
+    const window_on_the_road windows[] = {
+        {"welcome", [&]() -> QWidget* { return road.welcome(); }},
+        {"chooser",
+         [&]() -> QWidget* {
+             if (!road.open_chooser())
+                 return nullptr;
+             // The tip of the day comes a moment after the chooser.
+             wait_until([] { return QApplication::activeWindow()
+                                    && QApplication::activeWindow()->objectName() == u"TipOfTheDay"; },
+                        3000);
+             close_tip_by_escape(road.chooser()->Command1);
+             return road.chooser();
+         }},
+        {"question",
+         [&]() -> QWidget* {
+             e2e::quiz_setup setup;
+             setup.count = 2;
+             setup.answer_when_wrong = false;
+             if (!road.start_quiz(setup))
+                 return nullptr;
+             close_tip_by_escape(road.question()->cmd_buttons[0]);
+             return road.question();
+         }},
+        {"diagram", [&]() -> QWidget* { return road.windows.show(QStringLiteral("Diagram")); }},
+        {"results",
+         [&]() -> QWidget* {
+             road.windows.hide(QStringLiteral("Diagram"));
+             if (!road.answer_run({reply::wrong, reply::wrong}, false))
+                 return nullptr;
+             results = road.results();
+             return results;
+         }},
+        {"answer", [&]() -> QWidget* { return results && open_listed_answer(results, 0) ? road.answer() : nullptr; }},
+    };
+    for (const window_on_the_road& each : windows) {
+        SCOPED_TRACE(each.name);
+        QWidget* window = each.reach();
+        ASSERT_TRUE(window) << road.failure().toStdString();
+        ASSERT_NO_FATAL_FAILURE(expect_tab_round_inside(window));
+    }
 }
 
 // The answer window opens with the keyboard on Close every time, wherever

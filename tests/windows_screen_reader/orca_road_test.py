@@ -25,15 +25,37 @@ QUIET_SECONDS = 1.2    # no more speech for this long: the step's speech is over
 QUIET_LIMIT = 8        # the longest wait for that
 
 # (what the user does, keys, lines Orca must speak: each a regular expression that some spoken line
-# since the keys matches). Key names are xdotool's; keys given as a function get what the step before
-# heard and return the keys and the lines.
+# since the keys matches; a once one that exactly one line matches; an Unsaid one that no line may
+# match). Key names are xdotool's; keys given as a function get what the step before heard and return
+# the keys and the lines.
 A_IS_RIGHT = re.compile(r"A\. /etc/ftpusers\.")  # the right answer of the first question of Quiz C
+
+
+class Unsaid:
+    """A regular expression that no line spoken for the step may match."""
+
+    def __init__(self, pattern):
+        self.pattern = pattern
+
+    def __repr__(self):
+        return "Unsaid(%r)" % self.pattern
+
+
+class once(str):
+    """A line that the step must hear exactly once."""
+
+
+# Tab and Shift+Tab go round a window's controls: at the round's end Orca says the control the keyboard
+# goes to, never the window as if the keyboard had left the control for it.
+NO_WINDOW = Unsaid(r" frame\.?$")
 
 QUIZ_ROAD = [
     ("the program starts: the welcome window and its first button", [],
      [r"Practice Test for: ZENK - HP-UX Test #1 frame", r"^Start push button"]),
     ("Tab to Help", ["Tab"], [r"^Help push button"]),
     ("Shift+Tab back to Start", ["shift+Tab"], [r"^Start push button"]),
+    ("Shift+Tab before Start: round to Exit", ["shift+Tab"], [r"^Exit push button", NO_WINDOW]),
+    ("Tab past Exit: round to Start", ["Tab"], [r"^Start push button", NO_WINDOW]),
     ("Enter: the Tip of the Day", ["Return"], [r"Tip of the Day dialog Did you know", r"^OK push button"]),
     ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
     ("Tab to the student name field, named by its label", ["Tab"], [r"^Enter Your Name: text"]),
@@ -56,10 +78,25 @@ QUIZ_ROAD = [
     # The answers come in an order of their own each run; a wrong answer opens the answer window.
     ("a wrong answer: A, else Down to B", lambda heard: (["Down"], [r"^B\. \S", r"^selected radio button"])
      if any(A_IS_RIGHT.match(line) for line in heard) else ([], []), None),
+    # The question window's Tab order ends with the page and begins with <- Back.
+    ("Tab out of the page, round the window's end: <- Back", ["Tab"], [r"^<- Back push button", NO_WINDOW]),
+    ("Shift+Tab back round the end into the page", ["shift+Tab"],
+     [r"^Question document web", r"^[A-E]\. \S", r"^selected radio button", NO_WINDOW]),
     # The answer window opens with the keyboard on Close, and Orca says the page with it.
     ("Alt+N: Next, the answer window and its page", ["alt+n"],
      [r"^The Answer frame", r"^Close push button",
       r"^Incorrect\. Your answer was: [A-E]\. The correct answer\(s\): [A-E]\. Which file lists .*\? A\.\) "]),
+    # The answer window's round both ways: Close, the page, E-mail, Print, and Close again. Its Tab order
+    # ends with the page and begins with E-mail.
+    ("Tab into the answer page", ["Tab"], [r"^Answer document web", NO_WINDOW]),
+    ("Tab out of the page, round the window's end: E-mail", ["Tab"],
+     [r"^E-mail feedback to author push button", NO_WINDOW]),
+    ("Tab to Print", ["Tab"], [r"^Print push button", NO_WINDOW]),
+    ("Tab to Close", ["Tab"], [r"^Close push button", NO_WINDOW]),
+    ("Shift+Tab back to Print", ["shift+Tab"], [r"^Print push button", NO_WINDOW]),
+    ("Shift+Tab back to E-mail", ["shift+Tab"], [r"^E-mail feedback to author push button", NO_WINDOW]),
+    ("Shift+Tab back round the end into the page", ["shift+Tab"], [r"^Answer document web", NO_WINDOW]),
+    ("Shift+Tab back to Close", ["shift+Tab"], [r"^Close push button", NO_WINDOW]),
     ("Enter on Close: question 2", ["Return"], [r"Question +2 of 2 frame", r"^Next -> push button"]),
     ("Alt+N with no answer: the answer window and the page of question 2", ["alt+n"],
      [r"^The Answer frame", r"^Close push button", r"^Incorrect\. Your answer was: The correct answer\(s\): "]),
@@ -68,10 +105,6 @@ QUIZ_ROAD = [
       r"^Main Score Report\. Total Right: 0\. Total Questions: 2\. Your Score: 0%\. .*page tab list"]),
 ]
 
-
-
-class once(str):
-    """A line that the step must hear exactly once."""
 
 
 def typed_answers(module):
@@ -289,6 +322,8 @@ class Run:
         return lines
 
     def wait_for_speech(self, patterns, seconds, what):
+        unsaid = [p.pattern for p in patterns if isinstance(p, Unsaid)]
+        patterns = [p for p in patterns if not isinstance(p, Unsaid)]
         heard = []
         missing = list(patterns)
         deadline = time.monotonic() + seconds
@@ -313,6 +348,9 @@ class Run:
                       and sum(1 for line in heard if re.search(p, line)) != 1]
         if said_again:
             raise Failure("%s: not spoken once: %s\n  spoken: %s" % (what, said_again, heard))
+        said = [line for line in heard if any(re.search(p, line) for p in unsaid)]
+        if said:
+            raise Failure("%s: spoken, but must not be: %s\n  spoken: %s" % (what, said, heard))
         return heard
 
     def check_alive(self):
