@@ -2,6 +2,7 @@
 
 #include "chooser/tips_file.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,7 +20,8 @@ tip_of_the_day::tip_of_the_day(settings_store& store, QStringList tips, QWidget*
     setWindowTitle(QStringLiteral("Tip of the Day"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* heading = new QLabel(QStringLiteral("Did you know..."), this);
+    heading = new QLabel(QStringLiteral("Did you know..."), this);
+    heading->setObjectName(QStringLiteral("heading"));
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
@@ -75,8 +77,23 @@ void tip_of_the_day::show_tip(int index)
 
 void tip_of_the_day::show_next_tip()
 {
-    if (!tips_.isEmpty())
-        show_tip((index_ + 1) % static_cast<int>(tips_.size()));
+    if (tips_.isEmpty())
+        return;
+    show_tip((index_ + 1) % static_cast<int>(tips_.size()));
+    // The keyboard stays on Next Tip, and a screen reader says nothing of a
+    // label that changes beside it, nor (through this toolkit's bridge) of a
+    // changed name or description. It says the control that gets the
+    // keyboard with its description: Next Tip is described by the tip it
+    // showed, and told anew as the control with the keyboard, after a word of
+    // the heading so that the reader does not take it for the control it
+    // already had.
+    next_tip->setAccessibleDescription(tips_.at(index_));
+    if (QAccessible::isActive() && next_tip->hasFocus()) {
+        QAccessibleEvent away(heading, QAccessible::Focus);
+        QAccessible::updateAccessibility(&away);
+        QAccessibleEvent back(next_tip, QAccessible::Focus);
+        QAccessible::updateAccessibility(&back);
+    }
 }
 
 void tip_of_the_day::open_clear_of(const QRect& keep_in_view, QPoint fallback)
