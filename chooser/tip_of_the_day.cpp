@@ -3,6 +3,7 @@
 #include "chooser/tips_file.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -80,15 +81,17 @@ void tip_of_the_day::show_next_tip()
     if (tips_.isEmpty())
         return;
     show_tip((index_ + 1) % static_cast<int>(tips_.size()));
-    // The keyboard stays on Next Tip, and a screen reader says nothing of a
-    // label that changes beside it, nor (through this toolkit's bridge) of a
-    // changed name or description. It says the control that gets the
-    // keyboard with its description: Next Tip is described by the tip it
-    // showed, and told anew as the control with the keyboard, after a word of
-    // the heading so that the reader does not take it for the control it
-    // already had.
+    // A screen reader says nothing of a label that changes beside the
+    // keyboard, nor (through this toolkit's bridge) of a changed name or
+    // description; it says the control that gets the keyboard, with its
+    // description. Next Tip is described by the tip it showed and gets the
+    // keyboard (Alt+N leaves it where it was); where it had it already, it is
+    // told anew as the control with the keyboard, after a word of the
+    // heading, so that the reader does not take it for the control it had.
     next_tip->setAccessibleDescription(tips_.at(index_));
-    if (QAccessible::isActive() && next_tip->hasFocus()) {
+    if (!next_tip->hasFocus() && isAncestorOf(QApplication::focusWidget())) {
+        next_tip->setFocus(Qt::ShortcutFocusReason);
+    } else if (next_tip->hasFocus()) {
         QAccessibleEvent away(heading, QAccessible::Focus);
         QAccessible::updateAccessibility(&away);
         QAccessibleEvent back(next_tip, QAccessible::Focus);

@@ -118,11 +118,17 @@ TEST_F(chooser_tips, next_tip_is_described_by_the_tip_it_showed)
     ASSERT_NE(w, nullptr);
     tamsel::pick_a_quiz::tip_of_the_day* tip = w->tip_dialog();
     ASSERT_NE(tip, nullptr);
+    // Pressed while the keyboard is on OK (Alt+N): the keyboard goes to Next
+    // Tip, and a screen reader says it with its description.
+    tip->activateWindow();
+    tip->ok->setFocus();
+    ASSERT_TRUE(process_events_until([&] { return keyboard_owner() == tip->ok; }, 5000));
     for (const char* shown : {"Second tip.", "First tip.", "Second tip."}) {
         tip->next_tip->click();
         EXPECT_EQ(tip->tip_text->text(), QString::fromLatin1(shown));
         EXPECT_EQ(QAccessible::queryAccessibleInterface(tip->next_tip)->text(QAccessible::Description),
                   QString::fromLatin1(shown));
+        EXPECT_EQ(keyboard_owner(), tip->next_tip);
     }
     tip->ok->click();
     process_events_for(5);

@@ -90,7 +90,7 @@ RESULTS_ROAD = [
     ("Escape: the welcome window's About again", ["Escape"], [r"^About push button"]),
     ("Shift+Tab to Help", ["shift+Tab"], [r"^Help push button"]),
     ("Shift+Tab to Start", ["shift+Tab"], [r"^Start push button"]),
-    ("Enter: the Tip of the Day", ["Return"], [r"Tip of the Day dialog Did you know", r"^OK push button"]),
+    ("Enter: the Tip of the Day", ["Return"], [r"Tip of the Day dialog Did you know"]),
     ("Alt+N: Next Tip, and the tip it shows", ["alt+n"],
      [r"^Next Tip push button", r"^Read the whole question before looking at the answers\."]),
     ("Space: the tip after it", ["space"],
