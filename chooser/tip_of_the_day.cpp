@@ -10,9 +10,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tamsel::pick_a_quiz {
+
+namespace {
+
+// The pause between the word of the heading and Next Tip told anew.
+constexpr std::chrono::milliseconds kTellAgainAfter{250};
+
+}  // namespace
 
 tip_of_the_day::tip_of_the_day(settings_store& store, QStringList tips, QWidget* parent)
     : QDialog(parent), store_(store), tips_(std::move(tips))
@@ -94,8 +102,14 @@ void tip_of_the_day::show_next_tip()
     } else if (next_tip->hasFocus()) {
         QAccessibleEvent away(heading, QAccessible::Focus);
         QAccessible::updateAccessibility(&away);
-        QAccessibleEvent back(next_tip, QAccessible::Focus);
-        QAccessible::updateAccessibility(&back);
+        // A moment later: a reader drops a focus event that a newer one
+        // follows at once.
+        QTimer::singleShot(kTellAgainAfter, next_tip, [button = next_tip] {
+            if (!button->hasFocus())
+                return;
+            QAccessibleEvent back(button, QAccessible::Focus);
+            QAccessible::updateAccessibility(&back);
+        });
     }
 }
 

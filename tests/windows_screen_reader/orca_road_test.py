@@ -116,7 +116,11 @@ RESULTS_ROAD = [
     ("Left: the General page", ["Left"], [r"^General page tab"]),
     ("Enter, the chooser's default button: the question window", ["Return"],
      [r"Question +1 of 6 frame", r"^Next -> push button"]),
-    *[step for position in range(2, 7) for step in unanswered_to(position)],
+    *[step for position in range(2, 5) for step in unanswered_to(position)],
+    # Bank question 16 marks no answer right: no answer is its right one, and no answer window comes;
+    # question 5 opens behind Next.
+    ("Alt+N with no answer at question 4, right: question 5", ["alt+n"], []),
+    *unanswered_to(6),
     # Bank question 24: "Refer to the diagram of volume group vg01 ..."
     ("Tab to the Diagram button", ["Tab"], [r"^Diagram 1 push button"]),
     ("Enter: the Diagram window says its picture in words", ["Return"],
@@ -127,7 +131,7 @@ RESULTS_ROAD = [
     ("Alt+N with no answer: the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
     ("Enter on Close: the results window", ["Return"],
      [r"^Practice Test Results for: ZENK - HP-UX Test #1 frame",
-      r"^Main Score Report\. Total Right: 0\. Total Questions: 6\. "]),
+      r"^Main Score Report\. Total Right: 1\. Total Questions: 6\. "]),
     ("Tab three times: into the list of the missed questions, its first line", ["Tab"] * 3,
      [r"^ ?1\.\) \[4\] "]),
     ("Down: the second line", ["Down"], [r"^ ?2\.\) \[8\] "]),
