@@ -13,12 +13,14 @@
 #include "startup/welcome_core.h"
 #include "quiz/quest3.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace tamsel {
 
@@ -135,6 +138,7 @@ finalscore_window::finalscore_window(ui::app_context& context)
     List1->setGeometry(ui::twips_rect(240, 3390, 10875, 3480));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->viewport()->installEventFilter(this);
+    List1->installEventFilter(this);
     List1->setAccessibleName(QStringLiteral("Questions"));
     Label5 = label("Label5", ui::twips_rect(240, 6900, 10875, 270),
                    QStringLiteral("Double-click a line above to view question details."), QFont());
@@ -304,6 +308,12 @@ void finalscore_window::calc_list()
     const finalscore::question_list list = finalscore::calc_list(filter);
     List1->clear();
     List1->addItems(list.lines);
+    // The first line is the current one, not selected (the list looks as it
+    // did): the keyboard coming into the list finds it and a screen reader
+    // says it, the arrows go on from it (Down goes to the second line, Up
+    // stays), and a list of one line is heard.
+    if (List1->count() > 0)
+        List1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     wrong_count_ = list.wrong_count;
 }
 
@@ -500,6 +510,33 @@ bool finalscore_window::eventFilter(QObject* watched, QEvent* event)
     if (watched == List1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         show_question_details();
         return true;
+    }
+    // The keyboard coming into the list: a screen reader hears of the list
+    // (after this event) and not of its current line, which the list made
+    // current without a word or had before. Once the list has been told of,
+    // the line is told of too, as an arrow key's move does.
+    if (watched == List1 && event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, List1, [list = List1] {
+            const int row = list->currentRow();
+            if (!list->hasFocus() || row < 0)
+                return;
+            QAccessibleEvent line(list, QAccessible::Focus);
+            line.setChild(row);
+            QAccessible::updateAccessibility(&line);
+        });
+    }
+    // Enter in the list is the keyboard's double-click on its current line
+    // (selected first, as a click would); the default button, Quit to Menu,
+    // keeps Enter on every other control.
+    if (watched == List1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (QListWidgetItem* line = List1->currentItem())
+                List1->setCurrentItem(line, QItemSelectionModel::ClearAndSelect);
+            show_question_details();
+            return true;
+        }
     }
     return ui::managed_window::eventFilter(watched, event);
 }

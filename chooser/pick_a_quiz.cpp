@@ -443,17 +443,28 @@ void pick_a_quiz::build_advanced_tab()
     right->addWidget(bold_label(QStringLiteral("Show Correct Answers When I'm"), page));
     answer_when_wrong = check(QStringLiteral("&Wrong"), QStringLiteral("answer_when_wrong"), design.answer_when_wrong);
     answer_when_right = check(QStringLiteral("&Right"), QStringLiteral("answer_when_right"), design.answer_when_right);
+    // A box whose caption says little alone ("Wrong", "Yes") is named for a
+    // screen reader with the heading above it before its caption; the
+    // caption on screen stays.
+    auto name_under = [](const QString& heading, QCheckBox* box) {
+        box->setAccessibleName(heading + QStringLiteral(": ") + QString(box->text()).remove(u'&'));
+    };
+    name_under(QStringLiteral("Show Correct Answers When I'm"), answer_when_wrong);
+    name_under(QStringLiteral("Show Correct Answers When I'm"), answer_when_right);
     right->addWidget(answer_when_wrong);
     right->addWidget(answer_when_right);
     right->addSpacing(8);
     right->addWidget(bold_label(QStringLiteral("Randomization Options"), page));
     random_questions = check(QStringLiteral("Q&uestions"), QStringLiteral("random_questions"), design.random_questions);
     random_answers = check(QStringLiteral("A&nswers"), QStringLiteral("random_answers"), design.random_answers);
+    name_under(QStringLiteral("Randomization Options"), random_questions);
+    name_under(QStringLiteral("Randomization Options"), random_answers);
     right->addWidget(random_questions);
     right->addWidget(random_answers);
     right->addSpacing(8);
     right->addWidget(bold_label(QStringLiteral("Use Radio Buttons for Single Answer Questions"), page));
     chkRadio = check(QStringLiteral("Yes"), QStringLiteral("chkRadio"), design.radio_buttons);
+    name_under(QStringLiteral("Use Radio Buttons for Single Answer Questions"), chkRadio);
     connect(chkRadio, &QCheckBox::clicked, this, &pick_a_quiz::chkRadio_Click);
     right->addWidget(chkRadio);
     right->addStretch();

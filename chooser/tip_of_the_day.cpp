@@ -2,15 +2,25 @@
 
 #include "chooser/tips_file.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tamsel::pick_a_quiz {
+
+namespace {
+
+// The pause between the word of the heading and Next Tip told anew.
+constexpr std::chrono::milliseconds kTellAgainAfter{250};
+
+}  // namespace
 
 tip_of_the_day::tip_of_the_day(settings_store& store, QStringList tips, QWidget* parent)
     : QDialog(parent), store_(store), tips_(std::move(tips))
@@ -19,7 +29,8 @@ tip_of_the_day::tip_of_the_day(settings_store& store, QStringList tips, QWidget*
     setWindowTitle(QStringLiteral("Tip of the Day"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* heading = new QLabel(QStringLiteral("Did you know..."), this);
+    heading = new QLabel(QStringLiteral("Did you know..."), this);
+    heading->setObjectName(QStringLiteral("heading"));
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
@@ -75,8 +86,31 @@ void tip_of_the_day::show_tip(int index)
 
 void tip_of_the_day::show_next_tip()
 {
-    if (!tips_.isEmpty())
-        show_tip((index_ + 1) % static_cast<int>(tips_.size()));
+    if (tips_.isEmpty())
+        return;
+    show_tip((index_ + 1) % static_cast<int>(tips_.size()));
+    // A screen reader says nothing of a label that changes beside the
+    // keyboard, nor (through this toolkit's bridge) of a changed name or
+    // description; it says the control that gets the keyboard, with its
+    // description. Next Tip is described by the tip it showed and gets the
+    // keyboard (Alt+N leaves it where it was); where it had it already, it is
+    // told anew as the control with the keyboard, after a word of the
+    // heading, so that the reader does not take it for the control it had.
+    next_tip->setAccessibleDescription(tips_.at(index_));
+    if (!next_tip->hasFocus() && isAncestorOf(QApplication::focusWidget())) {
+        next_tip->setFocus(Qt::ShortcutFocusReason);
+    } else if (next_tip->hasFocus()) {
+        QAccessibleEvent away(heading, QAccessible::Focus);
+        QAccessible::updateAccessibility(&away);
+        // A moment later: a reader drops a focus event that a newer one
+        // follows at once.
+        QTimer::singleShot(kTellAgainAfter, next_tip, [button = next_tip] {
+            if (!button->hasFocus())
+                return;
+            QAccessibleEvent back(button, QAccessible::Focus);
+            QAccessible::updateAccessibility(&back);
+        });
+    }
 }
 
 void tip_of_the_day::open_clear_of(const QRect& keep_in_view, QPoint fallback)

@@ -31,6 +31,7 @@ public:
     void show_next_tip();
     int tip_index() const { return index_; }
 
+    QLabel* heading;
     QLabel* tip_text;
     QCheckBox* show_at_startup;
     QPushButton* next_tip;

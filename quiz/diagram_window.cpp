@@ -1,5 +1,6 @@
 #include "quiz/diagram_window.h"
 
+#include "quiz/quiz_text.h"
 #include "startup/module1_ui.h"
 
 #include <QImageReader>
@@ -84,6 +85,13 @@ QSize Diagram::picture_size() const
 void Diagram::show_picture(const QString& path)
 {
     picture_ = path;
+    // What the picture shows, in words: the picture's own name for flat
+    // review, and the description of the view that takes the keyboard, so
+    // that a screen reader says it as the window opens and whenever the
+    // keyboard comes back to the picture.
+    const QString words = quiz_text::picture_text(path);
+    Picture->setAccessibleName(words);
+    Image1->setAccessibleDescription(words);
     if (movie_) {
         Picture->setMovie(nullptr);
         delete movie_;

@@ -1,5 +1,10 @@
 #include "quiz/quiz_text.h"
 
+#include "platform/file_names.h"
+#include "platform/text_files.h"
+
+#include <QFileInfo>
+
 #include <cstdlib>
 
 namespace tamsel::quiz_text {
@@ -43,6 +48,22 @@ bool is_lab_marker(const QString& text)
 {
     return text == u"xxsim" || text == u"xxxdnd" || text == u"xxxmssim" || text == u"xxxmssim2" || text == u"winsim"
            || text == u"1900" || text == u"2950";
+}
+
+QString picture_text(const QString& path)
+{
+    // A description is a paragraph; anything larger is not one.
+    constexpr qint64 kLongest = 64 * 1024;
+    const QFileInfo picture(path);
+    const QString named = QStringLiteral("Diagram ") + picture.fileName();
+    const auto beside = file_names::find(picture.path(), picture.fileName() + QStringLiteral(".alt.txt"));
+    if (!beside)
+        return named;
+    const text_files::read_result read = text_files::read_file(*beside, kLongest);
+    if (!read.ok())
+        return named;
+    const QString text = text_files::decode_text(read.bytes).simplified();
+    return text.isEmpty() ? named : text;
 }
 
 QString engine_failed_message()

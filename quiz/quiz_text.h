@@ -35,6 +35,13 @@ bool is_lab_marker(const QString& text);
 // Escapes &, <, >, " and ' for a page.
 QString html_escaped(const QString& text);
 
+// What the picture file at path shows, in words, for a screen reader: the
+// text of the file beside it, "<picture file name>.alt.txt" (any letter
+// case; what the picture tool writes from the picture's source), in one
+// line. A picture without one, or with an unreadable or empty one, is named
+// by its file name ("Diagram 1-23.gif").
+QString picture_text(const QString& path);
+
 // The question window's message when the browser engine cannot show pages.
 QString engine_failed_message();
 

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QtMath>
 #include <QLabel>
@@ -59,6 +60,12 @@ About1::About1(ui::app_context& context)
     tip.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
     tip.setColor(QPalette::Text, palette().color(QPalette::ToolTipText));
     Text1->setPalette(tip);
+    // Read, not edited: Tab reaches the details and goes on from them, and
+    // the arrow keys move through their lines, so that a screen reader can
+    // say them line by line.
+    Text1->setFocusPolicy(Qt::StrongFocus);
+    Text1->setTabChangesFocus(true);
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->installEventFilter(this);
 
     Command3 = new QPushButton(QStringLiteral("&E-Mail Support"), this);
@@ -122,11 +129,25 @@ void About1::fit_details_height()
     Text1->resize(Text1->width(), qCeil(fitting * line) + edges + 1);
 }
 
+QWidget* About1::first_focus() const
+{
+    return Command1;
+}
+
 bool About1::eventFilter(QObject* watched, QEvent* event)
 {
-    // The details cannot be edited: the focus goes on to Close.
-    if (watched == Text1 && event->type() == QEvent::FocusIn)
-        Command1->setFocus();
+    // The details keep Enter, which they have no use for, from the window:
+    // there it presses Close, as on the window's other controls. (Close is
+    // pressed itself: having had the keyboard, it is no longer the default
+    // button once the keyboard left it.)
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Command1->click();
+            return true;
+        }
+    }
     return ui::managed_window::eventFilter(watched, event);
 }
 

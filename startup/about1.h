@@ -22,6 +22,8 @@ public:
     void form_unload() override;
     Qt::WindowFlags child_window_flags() const override;
     QPushButton* cancel_button() const override { return Command1; }
+    // The window opens with the keyboard on Close, whichever control had it last.
+    QWidget* first_focus() const override;
 
     void Command3_Click();  // E-Mail Support
     void Command1_Click();  // Close

@@ -755,11 +755,13 @@ class Picture:
     def __init__(self, path, doc):
         self.path = path
         top = Fields(path, doc, "picture",
-                     ("size", "title", "background", "nodes", "links", "texts", "boxes",
-                      "tables", "arrows"))
+                     ("size", "title", "description", "background", "nodes", "links", "texts",
+                      "boxes", "tables", "arrows"))
         self.w, self.h = (int(round(v)) for v in top.pair("size", DEFAULT_SIZE, 16, MAX_SIDE,
                                                             what="[width, height]"))
         self.title = top.text("title")
+        # What the picture shows, in words: a screen reader speaks it in place of the picture.
+        self.description = " ".join(top.text("description").split())
         self.background = top.color("background", (255, 255, 255)) or (255, 255, 255)
         self.nodes = {}
         for where, item, line in top.items("nodes"):
@@ -1382,12 +1384,19 @@ def exact_palette(img):
     return out
 
 
+def description_name(name):
+    """The file beside a picture that holds its description: "<picture file name>.alt.txt"."""
+    return name + ".alt.txt"
+
+
 def draw_source(path):
-    """The picture's bytes, its format and the layout warnings."""
+    """The picture's bytes, its format, the layout warnings and the description file's
+    bytes (None when the source has no description)."""
     _, fmt = output_name(path)
     picture = Picture(path, load_source(path))
     img = picture.draw()
-    return encode(img, fmt), picture.warnings
+    text = (picture.description + "\n").encode("utf-8") if picture.description else None
+    return encode(img, fmt), picture.warnings, text
 
 
 def write_whole(path, data):
@@ -1410,6 +1419,14 @@ def write_whole(path, data):
             os.unlink(tmp)
         raise
     return True
+
+
+def same_bytes(path, data):
+    try:
+        with open(path, "rb") as f:
+            return f.read() == data
+    except OSError:
+        return False
 
 
 def default_sources():
@@ -1444,7 +1461,7 @@ def main(argv=None):
         for source in sources:
             try:
                 name, _ = output_name(source)
-                data, warnings = draw_source(source)
+                data, warnings, text = draw_source(source)
             except (SourceError, ToolError) as e:
                 print(e, file=sys.stderr, flush=True)
                 failed += 1
@@ -1452,6 +1469,7 @@ def main(argv=None):
             for w in warnings:
                 print(f"{source}: warning: {w}", file=sys.stderr, flush=True)
             target = os.path.join(out_dir, name)
+            described = os.path.join(out_dir, description_name(name))
             if args.check:
                 drawn = os.path.join(scratch, name)
                 with open(drawn, "wb") as f:
@@ -1462,10 +1480,22 @@ def main(argv=None):
                 elif not filecmp.cmp(drawn, target, shallow=False):
                     print(f"{shown(target)} differs from its source {shown(source)}")
                     differ += 1
+                elif text is None and os.path.exists(described):
+                    print(f"{shown(described)} is left over: its source {shown(source)} has no description")
+                    differ += 1
+                elif text is not None and not same_bytes(described, text):
+                    print(f"{shown(described)} differs from the description in {shown(source)}")
+                    differ += 1
                 continue
             try:
                 os.makedirs(out_dir, exist_ok=True)
-                if write_whole(target, data):
+                changed = write_whole(target, data)
+                if text is not None:
+                    changed = write_whole(described, text) or changed
+                elif os.path.exists(described):
+                    os.unlink(described)
+                    changed = True
+                if changed:
                     print(f"drew {shown(target)}", flush=True)
                     written += 1
             except OSError as e:

@@ -141,6 +141,29 @@ class Check(unittest.TestCase):
             self.assertEqual(differs.returncode, 1)
             self.assertIn("differs from its source", differs.stdout)
 
+    def test_a_description_is_written_beside_its_picture_and_checked(self):
+        with tempfile.TemporaryDirectory() as src, tempfile.TemporaryDirectory() as out:
+            described = TWO_ROUTERS + "description: >-\n  Two routers,\n  R1 and R2, on a serial link.\n"
+            source = write(src, "net.png.yaml", described)
+            self.assertEqual(run_tool("--out", out, source).returncode, 0)
+            with open(os.path.join(out, "net.png.alt.txt"), "rb") as f:
+                self.assertEqual(f.read(), b"Two routers, R1 and R2, on a serial link.\n")
+            self.assertEqual(run_tool("--check", "--out", out, source).returncode, 0)
+
+            # the picture drawn the same, the words changed: --check names the description
+            write(src, "net.png.yaml", described.replace("R1 and R2", "R2 and R1"))
+            differs = run_tool("--check", "--out", out, source)
+            self.assertEqual(differs.returncode, 1)
+            self.assertIn("net.png.alt.txt' differs from the description", differs.stdout)
+
+            # a description taken out of its source leaves no stale file behind
+            write(src, "net.png.yaml", TWO_ROUTERS)
+            left = run_tool("--check", "--out", out, source)
+            self.assertEqual(left.returncode, 1)
+            self.assertIn("is left over", left.stdout)
+            self.assertEqual(run_tool("--out", out, source).returncode, 0)
+            self.assertEqual(sorted(os.listdir(out)), ["net.png"])
+
     def test_a_malformed_source_fails_the_run_but_the_others_are_drawn(self):
         with tempfile.TemporaryDirectory() as src, tempfile.TemporaryDirectory() as out:
             good = write(src, "good.png.yaml", TWO_ROUTERS)

@@ -4,6 +4,7 @@
 
 #include "chooser_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -312,6 +313,31 @@ TEST_F(chooser_options, every_input_and_list_has_a_name_for_screen_readers)
     ui::pick_a_quiz* w = load();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(unnamed_controls(w), QStringList());
+}
+
+// A box whose caption says little alone is named with the heading above it;
+// its caption on screen, with its Alt letter, stays.
+TEST_F(chooser_options, option_boxes_are_named_with_their_headings)
+{
+    ui::pick_a_quiz* w = load();
+    ASSERT_NE(w, nullptr);
+    struct named_box {
+        QCheckBox* box;
+        const char* caption;
+        const char* name;
+    };
+    const named_box boxes[] = {
+        {w->answer_when_wrong, "&Wrong", "Show Correct Answers When I'm: Wrong"},
+        {w->answer_when_right, "&Right", "Show Correct Answers When I'm: Right"},
+        {w->random_questions, "Q&uestions", "Randomization Options: Questions"},
+        {w->random_answers, "A&nswers", "Randomization Options: Answers"},
+        {w->chkRadio, "Yes", "Use Radio Buttons for Single Answer Questions: Yes"},
+    };
+    for (const named_box& b : boxes) {
+        SCOPED_TRACE(b.caption);
+        EXPECT_EQ(b.box->text(), QString::fromLatin1(b.caption));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(b.box)->text(QAccessible::Name), QString::fromLatin1(b.name));
+    }
 }
 
 }  // namespace

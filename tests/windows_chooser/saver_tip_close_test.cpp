@@ -5,6 +5,7 @@
 #include "chooser/tip_of_the_day.h"
 #include "chooser/tips_file.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -106,6 +107,31 @@ TEST_F(chooser_tips, load_shows_the_next_tip_and_the_user_can_turn_them_off)
     EXPECT_EQ(w->tip_dialog()->tip_text->text(), u"Third tip.");
     w->tip_dialog()->next_tip->click();
     EXPECT_EQ(w->tip_dialog()->tip_text->text(), u"First tip.");
+}
+
+// The keyboard stays on Next Tip: the button is described by the tip it
+// showed, a change a screen reader says.
+TEST_F(chooser_tips, next_tip_is_described_by_the_tip_it_showed)
+{
+    write_tips("First tip.\nSecond tip.\n");
+    ui::pick_a_quiz* w = load();
+    ASSERT_NE(w, nullptr);
+    tamsel::pick_a_quiz::tip_of_the_day* tip = w->tip_dialog();
+    ASSERT_NE(tip, nullptr);
+    // Pressed while the keyboard is on OK (Alt+N): the keyboard goes to Next
+    // Tip, and a screen reader says it with its description.
+    tip->activateWindow();
+    tip->ok->setFocus();
+    ASSERT_TRUE(process_events_until([&] { return keyboard_owner() == tip->ok; }, 5000));
+    for (const char* shown : {"Second tip.", "First tip.", "Second tip."}) {
+        tip->next_tip->click();
+        EXPECT_EQ(tip->tip_text->text(), QString::fromLatin1(shown));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(tip->next_tip)->text(QAccessible::Description),
+                  QString::fromLatin1(shown));
+        EXPECT_EQ(keyboard_owner(), tip->next_tip);
+    }
+    tip->ok->click();
+    process_events_for(5);
 }
 
 TEST_F(chooser_tips, the_tip_dialog_has_names_for_screen_readers)

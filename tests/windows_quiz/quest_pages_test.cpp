@@ -9,9 +9,11 @@
 #include "startup/about1.h"
 #include "windows_startup/window_fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QUrl>
@@ -89,6 +91,43 @@ TEST_F(quest_pages_test, ExhibitLinksOpenTheirExhibitAndAReplacedPageRunsNothing
     prompts.then_answer(ui::answer::ok, QStringLiteral("Follow the default route."));
     window->cluebutton->click();
     EXPECT_EQ(prompts.transcript().last(), u"Clue|Follow the default route.");
+}
+
+// The picture's text for screen readers: the description beside it, else
+// its name; the picture's own name and the description of the view that
+// takes the keyboard, each time a picture is shown.
+TEST_F(quest_pages_test, DiagramGivesScreenReadersThePicturesDescriptionElseItsName)
+{
+    quiz_ui::quest* window = start_run({1, 2});
+    ASSERT_TRUE(window);
+    struct description_case {
+        const char* what;
+        QByteArray beside;  // empty: none
+        QString spoken;
+    };
+    const description_case cases[] = {
+        {"none", {}, QStringLiteral("Diagram net.gif")},
+        {"a description", "Routers R1 and R2 on a serial link.\n", QStringLiteral("Routers R1 and R2 on a serial link.")},
+        {"taken away again", {}, QStringLiteral("Diagram net.gif")},
+    };
+    for (const description_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(data_folder() + QStringLiteral("net.gif.alt.txt"));
+        if (!c.beside.isEmpty()) {
+            QFile file(data_folder() + QStringLiteral("net.gif.alt.txt"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.beside);
+        }
+        window->diagrambutton_Click(0);
+        auto* diagram = windows.find_as<quiz_ui::Diagram>(QStringLiteral("Diagram"));
+        ASSERT_TRUE(diagram);
+        EXPECT_EQ(diagram->picture(), data_folder() + QStringLiteral("net.gif"));
+        EXPECT_FALSE(diagram->picture_size().isEmpty());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(diagram->Picture)->text(QAccessible::Name), c.spoken);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(diagram->Image1)->text(QAccessible::Description), c.spoken);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(diagram->Image1)->text(QAccessible::Name), u"Diagram");
+        diagram->Command1->click();
+    }
 }
 
 TEST_F(quest_pages_test, DiagramShowsThePictureAtItsSizeScrolledWithoutTheBrowserAndLogsAFileItCannotRead)

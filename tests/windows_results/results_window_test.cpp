@@ -336,6 +336,128 @@ TEST_F(ResultsWindow, WindowIsAFixedChildWithoutMinimiseOrMaximise)
     EXPECT_EQ(w->list_cat->font().family(), QStringLiteral("Courier New"));
 }
 
+class ResultsListKeys : public ResultsWindow {
+protected:
+    // The results window with the keyboard, on the option of the list
+    // `option` (0 missed, 1 all, 2 correct), that list filled.
+    finalscore_window* results_on_option(int option)
+    {
+        finalscore_window* w = results();
+        QWidget* frame = world.windows.find(QStringLiteral("MDI_MAIN"));
+        frame->activateWindow();
+        w->whichq[static_cast<size_t>(option)]->click();
+        w->whichq[static_cast<size_t>(option)]->setFocus();
+        EXPECT_TRUE(tamsel::testing::process_events_until(
+            [&] { return tamsel::testing::keyboard_owner() == w->whichq[static_cast<size_t>(option)]; }, 5000));
+        return w;
+    }
+    // Tab from the option into the list.
+    bool tab_into_list(finalscore_window* w)
+    {
+        tamsel::testing::press_key(Qt::Key_Tab);
+        const bool in = tamsel::testing::process_events_until(
+            [&] { return tamsel::testing::keyboard_owner() == w->List1; }, 5000);
+        tamsel::testing::process_events_for(20);
+        return in;
+    }
+};
+
+// Tab into a list finds its first line current (the line a screen reader
+// is told of as the list gets the keyboard; that it is said is the screen
+// reader road's to hear); Down from there goes through every line in turn,
+// a lone line included, and Up back to the first. The keys select nothing
+// but the line they go to, as before.
+TEST_F(ResultsListKeys, TabIntoAListFindsItsFirstLineAndTheArrowsEveryOther)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    ASSERT_NE(end_run(), nullptr);
+    struct list_case {
+        const char* what;
+        QList<int16> entries;
+        QList<int16> states;
+        int option;
+        int lines;
+    };
+    const list_case cases[] = {
+        {"three missed", tamsel::testing::reversed_ten(), tamsel::testing::three_wrong(), 0, 3},
+        {"all ten", tamsel::testing::reversed_ten(), tamsel::testing::three_wrong(), 1, 10},
+        {"a lone correct line", {3, 1, 2}, {2, 1, 2}, 2, 1},
+        {"a lone missed line", {3, 1, 2}, {1, 1, 2}, 0, 1},
+    };
+    for (const list_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_run(c.entries, c.states, 2);
+        finalscore_window* w = results_on_option(c.option);
+        const QStringList lines = results_test::texts_of(w->List1);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(w->List1->currentRow(), 0) << "the first line is current before the keyboard comes";
+        EXPECT_TRUE(w->List1->selectedItems().isEmpty()) << "nothing looks selected";
+        ASSERT_TRUE(tab_into_list(w));
+        ASSERT_NE(w->List1->currentItem(), nullptr);
+
+        QStringList walked{w->List1->currentItem()->text()};
+        for (int i = 1; i < c.lines + 1; ++i) {
+            tamsel::testing::press_key(Qt::Key_Down);
+            if (walked.last() != w->List1->currentItem()->text())
+                walked << w->List1->currentItem()->text();
+        }
+        EXPECT_EQ(walked, lines) << "Down from the top, then once past the end";
+        for (int i = 1; i < c.lines; ++i)
+            tamsel::testing::press_key(Qt::Key_Up);
+        EXPECT_EQ(w->List1->currentRow(), 0);
+    }
+}
+
+// Enter on a line of the list opens that line's details, as a double-click
+// does; Enter on an empty list asks for a line, as a double-click does; on
+// any other control Enter still presses Quit to Menu.
+TEST_F(ResultsListKeys, EnterOnALineOpensItsDetailsAndElsewhereQuits)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    ASSERT_NE(end_run(), nullptr);
+    finalscore_window* w = results_on_option(0);
+    ASSERT_EQ(results_test::texts_of(w->List1),
+              QStringList({" 2.) [9]  Fixture question 9<br>second line", " 6.) [5]  Fixture question 5<br>second line",
+                           " 9.) [2]  Fixture question 2<br>second line"}));
+    ASSERT_TRUE(tab_into_list(w));
+
+    struct line_case {
+        int downs;
+        int16 entry;
+    };
+    for (const line_case& c : {line_case{0, 9}, line_case{1, 5}, line_case{1, 2}}) {
+        SCOPED_TRACE(c.entry);
+        for (int i = 0; i < c.downs; ++i)
+            tamsel::testing::press_key(Qt::Key_Down);
+        quiz_run.current_entry = 0;
+        tamsel::testing::press_key(Qt::Key_Return);
+        EXPECT_EQ(quiz_run.current_entry, c.entry);
+        ASSERT_TRUE(world.windows.is_shown(QStringLiteral("finalscore"))) << "Enter quit to the menu";
+        ASSERT_EQ(w->List1->selectedItems().size(), 1);
+        EXPECT_EQ(w->List1->selectedItems().front(), w->List1->currentItem());
+        w->List1->setFocus();
+        ASSERT_TRUE(tamsel::testing::process_events_until(
+            [&] { return tamsel::testing::keyboard_owner() == w->List1; }, 5000));
+    }
+
+    // An empty list: Enter asks for a line, as a double-click does.
+    set_run({3, 1, 2}, {1, 1, 1}, 2);
+    w = results_on_option(0);
+    ASSERT_EQ(w->List1->count(), 0);
+    ASSERT_TRUE(tab_into_list(w));
+    world.prompts.then_answer(ui::answer::ok, QStringLiteral("You must select a question"));
+    tamsel::testing::press_key(Qt::Key_Return);
+    EXPECT_EQ(world.prompts.prompts().size(), 1);
+    ASSERT_TRUE(world.windows.is_loaded(QStringLiteral("finalscore")));
+
+    // Enter on the list's option: Quit to Menu.
+    w = results_on_option(1);
+    settings.modal_wait = -1;
+    tamsel::testing::press_key(Qt::Key_Return);
+    EXPECT_FALSE(world.windows.is_loaded(QStringLiteral("finalscore")));
+    EXPECT_TRUE(world.windows.is_shown(QStringLiteral("Welcome")));
+}
+
 TEST_F(ResultsWindow, ControlsHaveNamesForScreenReaders)
 {
     answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());

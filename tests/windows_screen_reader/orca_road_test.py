@@ -177,10 +177,85 @@ TYPED_ROAD = [
      [r"Question +3 of 3 frame", r"^Next -> push button", once(r"^Question 3 of 3\. 3\.\) \S")]),
 ]
 
+
+# About's details and the chooser's option boxes by their headings; then Quiz D of six questions, none
+# answered, to bank question 24 and its Diagram, whose picture is said in words; the results' list of the
+# missed questions by the keyboard, and a line's answer window by Enter.
+def unanswered_to(position):
+    """Alt+N with no answer, then Close: from question position - 1 to question position of six."""
+    return [("Alt+N with no answer: the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
+            ("Enter on Close: question %d" % position, ["Return"], [r"Question +%d of 6 frame" % position])]
+
+
+RESULTS_ROAD = [
+    ("the program starts: the welcome window and its first button", [],
+     [r"Practice Test for: ZENK - HP-UX Test #1 frame", r"^Start push button"]),
+    ("Tab to Help", ["Tab"], [r"^Help push button"]),
+    ("Tab to About", ["Tab"], [r"^About push button"]),
+    ("Enter: the About window, the keyboard on Close", ["Return"], [r"^About frame", r"^Close push button"]),
+    ("Shift+Tab to E-Mail Support", ["shift+Tab"], [r"^E-Mail Support push button"]),
+    ("Shift+Tab to the details: read only, their first line", ["shift+Tab"],
+     [r"^Details read only text", r"^PRODUCT DETAILS:"]),
+    ("Down: the details' next line", ["Down"], [r"^Part Number: 70123"]),
+    ("Escape: the welcome window's About again", ["Escape"], [r"^About push button"]),
+    ("Shift+Tab to Help", ["shift+Tab"], [r"^Help push button"]),
+    ("Shift+Tab to Start", ["shift+Tab"], [r"^Start push button"]),
+    ("Enter: the Tip of the Day", ["Return"], [r"Tip of the Day dialog Did you know"]),
+    ("Alt+N: Next Tip, and the tip it shows", ["alt+n"],
+     [r"^Next Tip push button", r"^Read the whole question before looking at the answers\."]),
+    ("Space: the tip after it", ["space"],
+     [r"^Next Tip push button", r"^When a question asks you to choose two or three answers"]),
+    ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
+    ("Alt+D: Quiz D", ["alt+d"], [r"^Quiz D\.", r"^selected radio button"]),
+    ("Tab to the number of questions", ["Tab"], [r"^Questions text"]),
+    ("6 for six questions", ["6"], []),
+    ("Shift+Tab back to Quiz D", ["shift+Tab"], [r"^Quiz D\.", r"^selected radio button"]),
+    ("Shift+Tab to the page tabs", ["shift+Tab"], []),
+    ("Right: the Advanced Options page", ["Right"], [r"^Advanced Options page tab"]),
+    # Learning Mode, Simulator Mode, Flash Cards, the timer and the five other options, then the boxes
+    # under the headings.
+    ("Tab ten times: a box named with its heading", ["Tab"] * 10,
+     [r"^Show Correct Answers When I'm: Wrong check box checked"]),
+    *[("Tab: the next box named with its heading", ["Tab"], [name]) for name in (
+        r"^Show Correct Answers When I'm: Right check box not checked",
+        r"^Randomization Options: Questions check box not checked",
+        r"^Randomization Options: Answers check box checked",
+        r"^Use Radio Buttons for Single Answer Questions: Yes check box checked")],
+    ("Tab to Save Settings", ["Tab"], [r"^Save Settings push button"]),
+    ("Tab to the page tabs", ["Tab"], []),
+    ("Left: the General page", ["Left"], [r"^General page tab"]),
+    ("Enter, the chooser's default button: the question window", ["Return"],
+     [r"Question +1 of 6 frame", r"^Next -> push button"]),
+    *[step for position in range(2, 5) for step in unanswered_to(position)],
+    # Bank question 16 marks no answer right: no answer is its right one, and no answer window comes;
+    # question 5 opens behind Next, which tells of it.
+    ("Alt+N with no answer at question 4, right: question 5", ["alt+n"], [once(r"^Question 5 of 6\. 5\.\) \S")]),
+    *unanswered_to(6),
+    # Bank question 24: "Refer to the diagram of volume group vg01 ..."
+    ("Tab to the Diagram button", ["Tab"], [r"^Diagram 1 push button"]),
+    ("Enter: the Diagram window says its picture in words", ["Return"],
+     [r"^Diagram frame", r"^Volume group /dev/vg01, PE size 4 MB\. Each disk: 500 physical extents \(PE\)\. "
+      r"Disk /dev/dsk/c1t2d0, PV 1, free PE: 100\. .*Disk /dev/dsk/c2t2d0, PV 2, free PE: 200, marked READ "
+      r"ERRORS\. .*Disk /dev/dsk/c3t4d0, PV 3, free PE: 500\. "]),
+    ("Enter: Close, the keyboard back on the Diagram button", ["Return"], [r"^Diagram 1 push button"]),
+    ("Alt+N with no answer: the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
+    ("Enter on Close: the results window", ["Return"],
+     [r"^Practice Test Results for: ZENK - HP-UX Test #1 frame",
+      r"^Main Score Report\. Total Right: 1\. Total Questions: 6\. "]),
+    ("Tab three times: into the list of the missed questions, its first line", ["Tab"] * 3,
+     [r"^ ?1\.\) \[4\] "]),
+    ("Down: the second line", ["Down"], [r"^ ?2\.\) \[8\] "]),
+    ("Up: the first line again", ["Up"], [r"^ ?1\.\) \[4\] "]),
+    ("Enter on the line: its answer window, said as in the quiz", ["Return"],
+     [r"^The Answer frame", r"^Close push button",
+      r"^Incorrect\. Your answer was: The correct answer\(s\): [A-F]"]),
+]
+
 # Each road: the test id the program starts on, and its steps.
 ROADS = {
     "quiz": ("70123", QUIZ_ROAD),
     "typed": ("70326", TYPED_ROAD),
+    "results": ("70123", RESULTS_ROAD),
 }
 
 

@@ -65,6 +65,43 @@ TEST_F(AboutWindow, ItsDetailsAndButtonsHaveNamesForScreenReaders)
     EXPECT_EQ(tamsel::testing::unnamed_controls(about()), QStringList());
 }
 
+// The window opens with the keyboard on Close; Tab reaches the details,
+// which the keys read but do not change, and goes on from them; Enter there
+// still closes the window.
+TEST_F(AboutWindow, TabReachesTheReadOnlyDetailsAndGoesOn)
+{
+    using tamsel::testing::keyboard_owner;
+    using tamsel::testing::press_key;
+    using tamsel::testing::process_events_until;
+    start();
+    world.windows.find(QStringLiteral("MDI_MAIN"))->activateWindow();
+    ASSERT_NE(world.windows.show(QStringLiteral("About1")), nullptr);
+    About1* w = about();
+    ASSERT_TRUE(process_events_until([&] { return keyboard_owner() == w->Command1; }, 5000));
+
+    QList<QWidget*> reached;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(press_key(Qt::Key_Tab));
+        reached << keyboard_owner();
+    }
+    EXPECT_EQ(reached, (QList<QWidget*>{w->Text1, w->Command3, w->Command1}));
+    ASSERT_TRUE(press_key(Qt::Key_Tab, Qt::ShiftModifier));
+    ASSERT_TRUE(press_key(Qt::Key_Tab, Qt::ShiftModifier));
+    ASSERT_EQ(keyboard_owner(), w->Text1);
+
+    const QString details = w->Text1->toPlainText();
+    const int start_at = w->Text1->textCursor().blockNumber();
+    ASSERT_TRUE(press_key(Qt::Key_Down));
+    EXPECT_EQ(w->Text1->textCursor().blockNumber(), start_at + 1) << "the arrows move through the lines";
+    ASSERT_TRUE(press_key(Qt::Key_X));
+    ASSERT_TRUE(press_key(Qt::Key_Delete));
+    EXPECT_EQ(w->Text1->toPlainText(), details);
+    EXPECT_TRUE(w->Text1->isReadOnly());
+
+    ASSERT_TRUE(press_key(Qt::Key_Return));
+    EXPECT_TRUE(process_events_until([&] { return !world.windows.is_loaded(QStringLiteral("About1")); }, 5000));
+}
+
 TEST_F(AboutWindow, PartnerAndOemPicturesReplaceTheTopPicture)
 {
     world.work.write(QStringLiteral("oem.oem"), QByteArray("vantry\nTAMSEL\n"));
