@@ -16,12 +16,9 @@
 
 using namespace tamsel;
 using tamsel::e2e::reply;
+using tamsel::testing::kTest, tamsel::testing::kResults, tamsel::testing::kHistory;
 
 namespace {
-
-const QString kTest = QStringLiteral("70123");
-const QString kResults = QStringLiteral("70123.PAT.results");
-const QString kHistory = QStringLiteral("history.70123.PAT.htm");
 
 // A copy of the program run by the driver on quiz B of one question,
 // answered blank, in the fixture's folders. It is held on its page until

@@ -20,12 +20,9 @@
 
 using namespace tamsel;
 using tamsel::e2e::reply;
+using tamsel::testing::kTest, tamsel::testing::kResults, tamsel::testing::kHistory;
 
 namespace {
-
-const QString kTest = QStringLiteral("70123");
-const QString kResults = QStringLiteral("70123.PAT.results");
-const QString kHistory = QStringLiteral("history.70123.PAT.htm");
 
 class Faults : public tamsel::testing::e2e_test {
 protected:

@@ -18,6 +18,12 @@
 
 namespace tamsel::testing {
 
+// The test the end-to-end runs take as the user PAT, and the results flags
+// file and history report those runs write in the work folder.
+inline const QString kTest = QStringLiteral("70123");
+inline const QString kResults = QStringLiteral("70123.PAT.results");
+inline const QString kHistory = QStringLiteral("history.70123.PAT.htm");
+
 // Ends the road's application object once every test has run, before the
 // test program's main returns.
 class e2e_application_end : public ::testing::Environment {

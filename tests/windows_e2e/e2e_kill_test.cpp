@@ -14,12 +14,9 @@
 
 using namespace tamsel;
 using tamsel::e2e::reply;
+using tamsel::testing::kTest, tamsel::testing::kResults, tamsel::testing::kHistory;
 
 namespace {
-
-const QString kTest = QStringLiteral("70123");
-const QString kResults = QStringLiteral("70123.PAT.results");
-const QString kHistory = QStringLiteral("history.70123.PAT.htm");
 
 class KilledRun : public tamsel::testing::e2e_test {
 protected:
