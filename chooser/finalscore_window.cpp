@@ -8,12 +8,12 @@
 #include "model/run_state.h"
 #include "platform/file_writes.h"
 #include "platform/spoken_text.h"
+#include "platform/window_access.h"
 #include "platform/window_tools.h"
 #include "startup/module1_ui.h"
 #include "startup/welcome_core.h"
 #include "quiz/quest3.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -518,11 +518,8 @@ bool finalscore_window::eventFilter(QObject* watched, QEvent* event)
     if (watched == List1 && event->type() == QEvent::FocusIn) {
         QTimer::singleShot(0, List1, [list = List1] {
             const int row = list->currentRow();
-            if (!list->hasFocus() || row < 0)
-                return;
-            QAccessibleEvent line(list, QAccessible::Focus);
-            line.setChild(row);
-            QAccessible::updateAccessibility(&line);
+            if (list->hasFocus() && row >= 0)
+                ui::tell_keyboard_on(list, row);
         });
     }
     // Enter in the list is the keyboard's double-click on its current line

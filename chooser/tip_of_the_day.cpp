@@ -1,8 +1,8 @@
 #include "chooser/tip_of_the_day.h"
 
 #include "chooser/tips_file.h"
+#include "platform/window_access.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -100,15 +100,12 @@ void tip_of_the_day::show_next_tip()
     if (!next_tip->hasFocus() && isAncestorOf(QApplication::focusWidget())) {
         next_tip->setFocus(Qt::ShortcutFocusReason);
     } else if (next_tip->hasFocus()) {
-        QAccessibleEvent away(heading, QAccessible::Focus);
-        QAccessible::updateAccessibility(&away);
+        ui::tell_keyboard_on(heading);
         // A moment later: a reader drops a focus event that a newer one
         // follows at once.
         QTimer::singleShot(kTellAgainAfter, next_tip, [button = next_tip] {
-            if (!button->hasFocus())
-                return;
-            QAccessibleEvent back(button, QAccessible::Focus);
-            QAccessible::updateAccessibility(&back);
+            if (button->hasFocus())
+                ui::tell_keyboard_on(button);
         });
     }
 }

@@ -185,4 +185,14 @@ void follow_active_child(QMdiArea* area)
         new active_child_follower(area);
 }
 
+void tell_keyboard_on(QObject* where, int child)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(where, QAccessible::Focus);
+    if (child >= 0)
+        event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace tamsel::ui

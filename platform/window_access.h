@@ -38,4 +38,9 @@ void install_window_faces();
 // one, from now on for as long as the area stands.
 void follow_active_child(QMdiArea* area);
 
+// Tells assistive technology, and it alone, that the keyboard went to where
+// (to its line child, for a list): a screen reader says it then, with its
+// description. The keyboard stays where it is.
+void tell_keyboard_on(QObject* where, int child = -1);
+
 }  // namespace tamsel::ui

@@ -3,6 +3,7 @@
 #include "chooser/finalscore_window.h"
 #include "model/run_state.h"
 #include "platform/spoken_text.h"
+#include "platform/window_access.h"
 #include "platform/window_tools.h"
 #include "platform/wrapping_label.h"
 #include "platform/file_names.h"
@@ -699,16 +700,14 @@ void quest::tell_pending_page()
     // passes over a move that a newer one has already overtaken, and says
     // a description that came before the button was said with the button).
     if (!moved_away_) {
-        QAccessibleEvent away(this, QAccessible::Focus);
-        QAccessible::updateAccessibility(&away);
+        ui::tell_keyboard_on(this);
         moved_away_ = true;
         tell_timer_->start(kTellReturnMs);
         return;
     }
     moved_away_ = false;
     next->setAccessibleDescription(std::exchange(page_to_tell_, {}));
-    QAccessibleEvent back(next, QAccessible::Focus);
-    QAccessible::updateAccessibility(&back);
+    ui::tell_keyboard_on(next);
 }
 
 void quest::stop_telling_page()
@@ -718,10 +717,8 @@ void quest::stop_telling_page()
     QPushButton* next = cmd_buttons[0];
     if (moved_away_) {
         moved_away_ = false;
-        if (next->hasFocus() && QAccessible::isActive()) {
-            QAccessibleEvent back(next, QAccessible::Focus);
-            QAccessible::updateAccessibility(&back);
-        }
+        if (next->hasFocus())
+            ui::tell_keyboard_on(next);
     }
     if (!next->accessibleDescription().isEmpty())
         next->setAccessibleDescription({});
