@@ -525,15 +525,12 @@ bool finalscore_window::eventFilter(QObject* watched, QEvent* event)
     // Enter in the list is the keyboard's double-click on its current line
     // (selected first, as a click would); the default button, Quit to Menu,
     // keeps Enter on every other control.
-    if (watched == List1 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()
-            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (QListWidgetItem* line = List1->currentItem())
-                List1->setCurrentItem(line, QItemSelectionModel::ClearAndSelect);
-            show_question_details();
-            return true;
-        }
+    if (watched == List1 && event->type() == QEvent::KeyPress
+        && ui::is_plain_enter(*static_cast<const QKeyEvent*>(event))) {
+        if (QListWidgetItem* line = List1->currentItem())
+            List1->setCurrentItem(line, QItemSelectionModel::ClearAndSelect);
+        show_question_details();
+        return true;
     }
     return ui::managed_window::eventFilter(watched, event);
 }

@@ -703,4 +703,10 @@ void file_lock::set_timeout(int milliseconds)
     lock_timeout_ms.store(milliseconds);
 }
 
+QString failure_reason(const step_error& error, const QString& path)
+{
+    const QString lead = not_written(path, {}).description;
+    return error.description.startsWith(lead) ? error.description.sliced(lead.size()) : error.description;
+}
+
 }  // namespace tamsel::file_writes

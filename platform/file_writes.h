@@ -138,6 +138,10 @@ private:
 // whole_file in one call.
 outcome write_whole(const QString& path, QByteArrayView contents);
 
+// Why a write of path failed, from its error: the reason alone, without the
+// error's words and the file's name, for a message that names them itself.
+QString failure_reason(const step_error& error, const QString& path);
+
 enum class line_start {
     as_is,    // the bytes go right after the last byte of the file
     own_line, // after a line end: one is put first when the file does not end with "\n"

@@ -41,15 +41,6 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// Why a write of file failed, without the error's words and the file's name
-// that a failed save's log line and message put before it themselves.
-QString reason_of(const step_error& error, const QString& file)
-{
-    const QString lead =
-        step_error::of(error_code::file_not_written, shown(file) + QStringLiteral(": ")).description;
-    return error.description.startsWith(lead) ? error.description.sliced(lead.size()) : error.description;
-}
-
 // The text of a settings file and the encoding it was read in. The files
 // are written in UTF-8; one that an editor saved in Latin-1 or UTF-16 is
 // read in that.
@@ -483,7 +474,7 @@ bool ini_settings_store::save(const QString& application, file_view view, QStrin
     }
     const file_writes::outcome written = file_writes::write_whole(file, bytes);
     if (!written.ok()) {
-        reason = reason_of(*written.error, file);
+        reason = file_writes::failure_reason(*written.error, file);
         if (kept && kept->made)
             ::unlink(QFile::encodeName(kept->name).constData());
         return false;

@@ -114,10 +114,15 @@ bool can_press(const QPushButton* button)
 
 }  // namespace
 
+bool is_plain_enter(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !key.isAutoRepeat()
+           && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 bool press_for_enter(QWidget* window, const QKeyEvent& key)
 {
-    if (!window || (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || key.isAutoRepeat()
-        || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    if (!window || !is_plain_enter(key))
         return false;
     QWidget* focus = QApplication::focusWidget();
     if (auto* focused = qobject_cast<QPushButton*>(focus); focused && belongs_to(window, focused)) {

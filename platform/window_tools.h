@@ -90,6 +90,10 @@ int exec_giving_keyboard_back(QDialog& dialog);
 // it fits.
 QPoint place_clear_of(const QRect& screen, const QRect& keep, const QSize& size, QPoint fallback);
 
+// Enter or the keypad's Enter, pressed alone (no modifier other than the
+// keypad's) and not the repeat of a held key.
+bool is_plain_enter(const QKeyEvent& key);
+
 // Enter in a window of the program, as the desktop convention these windows
 // follow has it: on a push button that has the focus, Enter presses that
 // button; on any other control (one that has no use of its own for the key,

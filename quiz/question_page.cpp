@@ -135,9 +135,9 @@ QString input_block(const question_record& q)
         block = variables_script(QStringLiteral("1 "), QStringLiteral("fill")) + QStringLiteral("<p>&nbsp;</p>")
                 + QStringLiteral("<p align=center role=group") + question_group_name(q)
                 + QStringLiteral("><input type=text name=txt_fill size=40 value=") + kQuote + typed
-                + kQuote + aria_label(fill_in_instruction()) + QStringLiteral("></p onblur=alert(") + kQuote + QStringLiteral("hi") + kQuote
-                + QStringLiteral(")>") + QStringLiteral("<p align=center><b>Please Type Answer In Box Above</b></p>")
-                + QStringLiteral("<br>");
+                + kQuote + aria_label(fill_in_instruction()) + QStringLiteral("></p onblur=alert(") + kQuote
+                + QStringLiteral("hi") + kQuote + QStringLiteral(")>")
+                + QStringLiteral("<p align=center><b>Please Type Answer In Box Above</b></p>") + QStringLiteral("<br>");
     } else if (kind == quest::kWinSim) {
         block = variables_script(QString::number(count), QStringLiteral("radio"));
         for (int n = 1; n <= count; ++n)

@@ -1,6 +1,7 @@
 #include "startup/about1.h"
 
 #include "model/run_state.h"
+#include "platform/window_tools.h"
 #include "startup/builtin_pictures.h"
 #include "startup/module1_ui.h"
 #include "startup/welcome_core.h"
@@ -140,13 +141,10 @@ bool About1::eventFilter(QObject* watched, QEvent* event)
     // there it presses Close, as on the window's other controls. (Close is
     // pressed itself: having had the keyboard, it is no longer the default
     // button once the keyboard left it.)
-    if (watched == Text1 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()
-            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            Command1->click();
-            return true;
-        }
+    if (watched == Text1 && event->type() == QEvent::KeyPress
+        && ui::is_plain_enter(*static_cast<const QKeyEvent*>(event))) {
+        Command1->click();
+        return true;
     }
     return ui::managed_window::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #include "startup/builtin_pictures.h"
 
+#include "platform/window_tools.h"
+
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -216,8 +218,7 @@ void picture_button::paintEvent(QPaintEvent*)
 void picture_button::keyPressEvent(QKeyEvent* event)
 {
     // Enter presses the focused picture button, as it does a push button.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+    if (ui::is_plain_enter(*event)) {
         click();
         return;
     }

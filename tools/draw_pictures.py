@@ -1399,14 +1399,19 @@ def draw_source(path):
     return encode(img, fmt), picture.warnings, text
 
 
-def write_whole(path, data):
-    """Writes through a temporary file and a rename; leaves an unchanged file alone."""
+def same_bytes(path, data):
+    """Whether the file at path holds data (False where it cannot be read)."""
     try:
         with open(path, "rb") as f:
-            if f.read() == data:
-                return False
+            return f.read() == data
     except OSError:
-        pass
+        return False
+
+
+def write_whole(path, data):
+    """Writes through a temporary file and a rename; leaves an unchanged file alone."""
+    if same_bytes(path, data):
+        return False
     folder = os.path.dirname(path) or "."
     fd, tmp = tempfile.mkstemp(dir=folder, prefix=".drawing-")
     try:
@@ -1419,14 +1424,6 @@ def write_whole(path, data):
             os.unlink(tmp)
         raise
     return True
-
-
-def same_bytes(path, data):
-    try:
-        with open(path, "rb") as f:
-            return f.read() == data
-    except OSError:
-        return False
 
 
 def default_sources():

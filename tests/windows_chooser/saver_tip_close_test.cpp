@@ -110,7 +110,7 @@ TEST_F(chooser_tips, load_shows_the_next_tip_and_the_user_can_turn_them_off)
 }
 
 // The keyboard stays on Next Tip: the button is described by the tip it
-// showed, a change a screen reader says.
+// showed, which a screen reader says with the button.
 TEST_F(chooser_tips, next_tip_is_described_by_the_tip_it_showed)
 {
     write_tips("First tip.\nSecond tip.\n");

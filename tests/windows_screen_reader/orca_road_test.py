@@ -49,6 +49,14 @@ class once(str):
 # goes to, never the window as if the keyboard had left the control for it.
 NO_WINDOW = Unsaid(r" frame\.?$")
 
+def questions(count, quiz):
+    """From the quiz chosen in the chooser: Tab to the number of questions, count typed there, and
+    Shift+Tab back to the quiz."""
+    return [("Tab to the number of questions", ["Tab"], [r"^Questions text"]),
+            ("%d for %d questions" % (count, count), [str(count)], []),
+            ("Shift+Tab back to Quiz " + quiz, ["shift+Tab"], [r"^Quiz %s\." % quiz, r"^selected radio button"])]
+
+
 QUIZ_ROAD = [
     ("the program starts: the welcome window and its first button", [],
      [r"Practice Test for: ZENK - HP-UX Test #1 frame", r"^Start push button"]),
@@ -65,9 +73,7 @@ QUIZ_ROAD = [
     ("Down to Quiz D", ["Down"], [r"^Quiz D\.", r"^selected radio button"]),
     ("Up to Quiz C", ["Up"], [r"^Quiz C\.", r"^selected radio button"]),
     # A quiz of two questions: the answer window a second time, then the results.
-    ("Tab to the number of questions", ["Tab"], [r"^Questions text"]),
-    ("2 for two questions", ["2"], []),
-    ("Shift+Tab back to Quiz C", ["shift+Tab"], [r"^Quiz C\.", r"^selected radio button"]),
+    *questions(2, "C"),
     # The keyboard is on Next as the page opens, and Orca says so: the page's answer is not said as
     # if it had the keyboard. Tab takes the keyboard into the page.
     ("Enter: the question window", ["Return"], [r"Question +1 of 2 frame", r"^Next -> push button"]),
@@ -160,9 +166,7 @@ TYPED_ROAD = [
     ("Enter: the Tip of the Day", ["Return"], [r"^OK push button"]),
     ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
     ("Alt+B: Quiz B", ["alt+b"], [r"^Quiz B\.", r"^selected radio button"]),
-    ("Tab to the number of questions", ["Tab"], [r"^Questions text"]),
-    ("3 for three questions", ["3"], []),
-    ("Shift+Tab back to Quiz B", ["shift+Tab"], [r"^Quiz B\.", r"^selected radio button"]),
+    *questions(3, "B"),
     ("Enter: the question window", ["Return"], [r"Question +1 of 3 frame", r"^Next -> push button"]),
     # The question, then the box by its name.
     ("Tab into the page: the typed-answer question, then its box", ["Tab"],
@@ -207,9 +211,7 @@ RESULTS_ROAD = [
      [r"^Next Tip push button", r"^When a question asks you to choose two or three answers"]),
     ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
     ("Alt+D: Quiz D", ["alt+d"], [r"^Quiz D\.", r"^selected radio button"]),
-    ("Tab to the number of questions", ["Tab"], [r"^Questions text"]),
-    ("6 for six questions", ["6"], []),
-    ("Shift+Tab back to Quiz D", ["shift+Tab"], [r"^Quiz D\.", r"^selected radio button"]),
+    *questions(6, "D"),
     ("Shift+Tab to the page tabs", ["shift+Tab"], []),
     ("Right: the Advanced Options page", ["Right"], [r"^Advanced Options page tab"]),
     # Learning Mode, Simulator Mode, Flash Cards, the timer and the five other options, then the boxes
