@@ -216,7 +216,7 @@ bool whole_file::open()
     aside_ = clear_name(path_);
     QString what;
     switch (what_is_at(path_, &what)) {
-    case name_holds::folder: return fail(what);
+    case name_holds::folder: return fail(what + QStringLiteral(", which is left as it is"));
     case name_holds::not_ours: return fail(what + QStringLiteral(" that could not be moved aside"));
     default: break;
     }
