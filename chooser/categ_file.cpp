@@ -43,8 +43,8 @@ step_result save_categ_results(step_result* kept)
 
 QList<step_error> remove_categ_results()
 {
-    return file_writes::remove_file(user_files::categ_results_file_name(test_header.test_id, program.student_name))
-        .log_entries();
+    const QString name = user_files::categ_results_file_name(test_header.test_id, program.student_name);
+    return file_writes::remove_file(name, pick_a_quiz::kCategFileCap).log_entries();
 }
 
 QString categ_not_saved_message(const QString& name)

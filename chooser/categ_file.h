@@ -34,9 +34,11 @@ QByteArray categ_results_text();
 step_result save_categ_results(step_result* kept = nullptr);
 
 // Removes the file of the loaded test and student_name after a run that is
-// no category run (file_writes::remove_file, under the file's lock): only a
-// regular file is deleted. A link (dangling or not; its target is never
-// touched), pipe or device at the name is kept aside as "<name>.damaged".
+// no category run (file_writes::remove_file, under the file's lock): only
+// the program's own regular file is deleted. A link (dangling or not; its
+// target is never touched), pipe or device at the name, and a file over
+// kCategFileCap (far too large to be the program's), is kept aside as
+// "<name>.damaged".
 // Returns the error-log entries: what was kept aside, and that the name
 // could not be cleared (a folder there stays, and is reported so).
 QList<step_error> remove_categ_results();

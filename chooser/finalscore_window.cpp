@@ -380,8 +380,8 @@ void finalscore_window::save_history()
         finalscore::history_entry(run));
     if (saved.damaged && saved.damaged != saved.error)
         trap(QStringLiteral("save_history()"), *saved.damaged);
-    if (saved.work_damaged)
-        trap(QStringLiteral("save_history()"), *saved.work_damaged);
+    if (saved.work_logged)
+        trap(QStringLiteral("save_history()"), *saved.work_logged);
     if (!saved.notice.isEmpty())
         context_.prompts.message(saved.notice, ui::buttons::ok);
     if (!saved.error)

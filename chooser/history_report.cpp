@@ -45,7 +45,7 @@ history_file_state state_of(const text_files::read_result& read)
 // entry, the older entries. The lines are bytes: lines written by hand in
 // another encoding survive a save unchanged.
 step_result write_report(const QString& report_path, const QString& work_path, const QString& header,
-                         const QString& entry, QList<QByteArray> previous, step_result* work_kept = nullptr)
+                         const QString& entry, QList<QByteArray> previous, step_result* work_logged = nullptr)
 {
     if (previous.isEmpty())
         previous << header.toUtf8();
@@ -53,10 +53,11 @@ step_result write_report(const QString& report_path, const QString& work_path, c
     // The work copy is kept for whoever looks for it; the report itself is
     // built from what was read, so a stale work file never reaches it. What
     // lies at its name and is no file of ours, or far too large for a copy
-    // of a report, is kept aside, never replaced.
+    // of a report, is kept aside, never replaced; a folder there stays, and
+    // the copy is not saved (logged).
     const auto aside = file_writes::clear_name(work_path, kHistoryReportCap);
-    if (work_kept)
-        *work_kept = file_writes::aside_entry(aside);
+    if (work_logged)
+        *work_logged = file_writes::aside_entry(aside);
     if (!aside || aside->kept) {
         file_writes::whole_file work(work_path);
         if (work.open()) {
@@ -65,6 +66,9 @@ step_result write_report(const QString& report_path, const QString& work_path, c
                     break;
             work.commit();
         }
+        if (work_logged && !work.result().ok()
+            && file_writes::what_is_at(work_path) == file_writes::name_holds::folder)
+            *work_logged = work.result().error;
     }
 
     file_writes::whole_file out(report_path);
@@ -202,12 +206,12 @@ history_saved add_history_entry(const QString& report_path, const QString& work_
         }
         saved.kept = aside.kept;
         saved.notice = aside.notice;
-        saved.error = write_report(report_path, work_path, header, entry, {}, &saved.work_damaged);
+        saved.error = write_report(report_path, work_path, header, entry, {}, &saved.work_logged);
         return saved;
     }
     default:
         saved.error = write_report(report_path, work_path, header, entry,
-                                   text_files::split_lines(without_mark(read.bytes)), &saved.work_damaged);
+                                   text_files::split_lines(without_mark(read.bytes)), &saved.work_logged);
         return saved;
     }
 }

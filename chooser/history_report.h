@@ -69,8 +69,9 @@ struct history_saved {
     std::optional<QString> kept;  // what lay at the report's name was kept aside under this name
     step_result damaged;          // for the log: what lay at the name, and where it went
     QString notice;               // for the user, once: the file that was kept aside
-    step_result work_damaged;     // for the log: what lay at the work copy's name (not a file of
-                                  // ours, or over kHistoryReportCap), and where it went
+    step_result work_logged;      // for the log: what lay at the work copy's name (not a file of
+                                  // ours, or over kHistoryReportCap), and where it went; or a
+                                  // folder there, left as it is, and the copy not saved
 };
 
 // Adds entry to the report at report_path. A report of ours (or none, or an

@@ -3,6 +3,7 @@
 #include "chooser/categ_file.h"
 #include "chooser/category_lists.h"
 #include "startup/number_text.h"
+#include "platform/file_writes.h"
 #include "platform/text_files.h"
 #include "startup/user_files.h"
 #include "model/run_state.h"
@@ -248,22 +249,35 @@ void load_results_file(error_log& log, QStringList& notices)
         log.append(kProcedure, kSource, *failed);
         return;
     }
-    const bool damaged = read.damaged() || (read.ok() && !user_files::results_file_sound(read.bytes));
-    if (!damaged)
+    if (!user_files::results_file_damaged(read))
+        return;
+    // Kept aside under the folder's lock, read again there: another copy
+    // may have written a sound file at the name since the read above, and
+    // that file is read as it is, never moved. Without the lock the file
+    // stays for the run's end, which keeps it aside under the lock.
+    text_files::step(u"keep aside", name);
+    const file_writes::file_lock lock(name);
+    if (!lock.locked()) {
+        user_files::take_flags_of_damaged_file(quiz_run.result_flags);
+        log.append(kProcedure, kSource, lock.problem());
+        return;
+    }
+    const user_files::results_file_now now = user_files::read_results_file_now(name);
+    if (step_result failed = read_flags(name, now.read)) {
+        log.append(kProcedure, kSource, *failed);
+        return;
+    }
+    if (!now.aside)
         return;
     // Once kept aside the file is gone from its name, and another copy may
     // write a new one there before this run ends. The run's end then sets in
     // that file the flags this run changed and every flag the damaged file
     // had set (as this run leaves it); what the damaged file did not set,
     // the lines after a cut included, stays as the other copy wrote it.
-    for (int id = 1; id <= kMaxQuestions; ++id)
-        if (quiz_run.result_flags_read[id] != u"0")
-            quiz_run.result_flags_read[id] = QString();
-    const text_files::set_aside aside =
-        text_files::keep_damaged_file(name, read.damaged() ? read.problem : QStringLiteral("not a results flags file"));
-    log.append(kProcedure, kSource, step_error::of(error_code::bad_file_format, aside.log_detail));
-    if (!aside.notice.isEmpty())
-        notices.append(aside.notice);
+    user_files::take_flags_of_damaged_file(now.flags);
+    log.append(kProcedure, kSource, step_error::of(error_code::bad_file_format, now.aside->log_detail));
+    if (!now.aside->notice.isEmpty())
+        notices.append(now.aside->notice);
 }
 
 }  // namespace
@@ -353,11 +367,17 @@ start_outcome start_run(chooser_choices& choices, start_services& services, QStr
                 return {start_action::no_wrong_questions, kNoWrongMessage.toString(), {}};
             apply_immediate_wrong();
         } else {
+            // Read, and kept aside when damaged, under the folder's lock: a
+            // file that another copy saves at the name meanwhile is never
+            // moved. Without the lock a damaged file stays where it is.
+            const QString name =
+                user_files::categ_results_file_name(test_header.test_id, program.student_name);
+            const file_writes::file_lock lock(name);
             const categ_read_result read = read_categ_results();
             if (read.status != categ_file_status::loaded) {
-                if (read.status == categ_file_status::unusable) {
-                    const QString name =
-                        user_files::categ_results_file_name(test_header.test_id, program.student_name);
+                if (read.status == categ_file_status::unusable && !lock.locked()) {
+                    services.log.append(kProcedure, kSource, lock.problem());
+                } else if (read.status == categ_file_status::unusable) {
                     const text_files::set_aside aside = text_files::keep_damaged_file(name, read.problem);
                     services.log.append(kProcedure, kSource,
                                         step_error::of(error_code::bad_file_format, aside.log_detail));

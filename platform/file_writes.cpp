@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <sys/file.h>
@@ -216,7 +217,7 @@ bool whole_file::open()
     aside_ = clear_name(path_);
     QString what;
     switch (what_is_at(path_, &what)) {
-    case name_holds::folder: return fail(what);
+    case name_holds::folder: return fail(what + QStringLiteral(", which is left as it is"));
     case name_holds::not_ours: return fail(what + QStringLiteral(" that could not be moved aside"));
     default: break;
     }
@@ -503,6 +504,11 @@ std::optional<kept_copy> keep_copy(const QString& path, const QByteArray& bytes,
 
 outcome remove_file(const QString& path)
 {
+    return remove_file(path, std::numeric_limits<qint64>::max());
+}
+
+outcome remove_file(const QString& path, qint64 cap)
+{
     outcome o;
     const file_lock lock(path);
     if (!lock.locked()) {
@@ -518,11 +524,13 @@ outcome remove_file(const QString& path)
         o.error = not_written(path, what + QStringLiteral(", which is left as it is"));
         return o;
     case name_holds::not_ours:
-        o.aside = text_files::keep_damaged_file(path, what);
-        if (!o.aside->kept)
-            o.error = not_written(path, what + QStringLiteral(" that could not be moved aside"));
-        return o;
     case name_holds::own_file:
+        // Not ours, or far too large to be: kept aside, never deleted.
+        if ((o.aside = clear_name(path, cap))) {
+            if (!o.aside->kept)
+                o.error = step_error::of(error_code::file_not_written, o.aside->log_detail);
+            return o;
+        }
         break;
     }
     // A regular file a moment ago. Should something else take the name in

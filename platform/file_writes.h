@@ -163,6 +163,9 @@ outcome append(const QString& path, QByteArrayView bytes, line_start start = lin
 // (a folder, a thing that could not be moved, a failed delete, a lock that
 // did not come), naming the path and the reason.
 outcome remove_file(const QString& path);
+// The same, and a regular file over cap bytes, far too large to be the
+// program's own, is kept aside as a thing not ours is, never deleted.
+outcome remove_file(const QString& path, qint64 cap);
 
 // A copy of a file kept beside it.
 struct kept_copy {

@@ -110,8 +110,11 @@ void set_hard_links_refused(bool refused);
 bool hard_links_refused();
 // Hears of each step that changes a file or a folder, before it is taken:
 // "create", "write", "sync", "link", "rename", "unlink", "folder sync", with
-// the path it concerns. A test ends the process there to see what a kill at
-// that moment leaves behind. An empty function clears it.
+// the path it concerns; and "keep aside" where a file that was read as
+// damaged is about to be kept aside, before the lock of its folder is taken
+// (another copy may write the file until then). A test ends the process
+// there to see what a kill at that moment leaves behind, or acts as another
+// copy would. An empty function clears it.
 void set_step_observer(std::function<void(QStringView step, const QString& path)> observer);
 // Tells the observer of a step (for the writers of this layer).
 void step(QStringView what, const QString& path);

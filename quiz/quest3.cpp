@@ -838,7 +838,13 @@ void quest::end_the_test()
     if (state_.run_over || gone())
         return;
     QPointer<quest> self(this);
-    if (driver::end_the_test(state_, context_.store, context_.log))
+    QString kept;
+    const step_result failed = driver::end_the_test(state_, context_.store, context_.log, &kept);
+    if (!kept.isEmpty())
+        context_.prompts.message(kept, ui::buttons::ok);
+    if (!self)
+        return;
+    if (failed)
         context_.prompts.message(driver::results_not_saved_message(user_files::results_file_name(
                                      test_header.test_id, program.student_name)),
                                  ui::buttons::ok);

@@ -313,7 +313,7 @@ void step_back()
     quiz_run.current_position = static_cast<int16>(qMax(0, quiz_run.current_position - 2));
 }
 
-step_result end_the_test(quest_window_state& window, settings_store& store, error_log& log)
+step_result end_the_test(quest_window_state& window, settings_store& store, error_log& log, QString* notice)
 {
     if (window.run_over)
         return std::nullopt;
@@ -323,7 +323,7 @@ step_result end_the_test(quest_window_state& window, settings_store& store, erro
     // same time counts its own.
     count_setting(store, setting_key::num_times, id);
     quiz_run.current_position = static_cast<int16>(quiz_run.current_position - 1);
-    return write_results_file(log);
+    return write_results_file(log, notice);
 }
 
 timer_view timer_tick(quest_window_state& window, const QDateTime& now)

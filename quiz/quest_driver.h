@@ -134,9 +134,12 @@ void step_back();
 // counted in the settings store ("num_times" of the test, plus 1),
 // current_position steps back to the last position reached, and the results
 // flags file is written into the current directory (a failure is logged,
-// leaves the old file intact and comes back, for the user to be told once).
-// Does nothing once the run is over.
-step_result end_the_test(quest_window_state& window, settings_store& store, error_log& log);
+// leaves the old file intact and comes back, for the user to be told once;
+// a damaged file found there is kept aside, and notice, when given,
+// receives what the user is told of it, once). Does nothing once the run
+// is over.
+step_result end_the_test(quest_window_state& window, settings_store& store, error_log& log,
+                         QString* notice = nullptr);
 
 // One tick of the quiz timer.
 struct timer_view {

@@ -8,7 +8,7 @@
 
 namespace tamsel::quest {
 
-step_result write_results_file(error_log& log)
+step_result write_results_file(error_log& log, QString* notice)
 {
     const QString label = QStringLiteral("write_results_file()");
     const QString source = QStringLiteral("quest3");
@@ -19,16 +19,33 @@ step_result write_results_file(error_log& log)
         return lock.problem();
     }
     // The file as it is now, with only what this run changed: another copy
-    // that ended a run since this one read the file keeps its flags.
+    // that ended a run since this one read the file keeps its flags. A file
+    // damaged since (or one the start could not keep aside) is kept aside
+    // first, and the flags it had set are the run's own, as at the start.
+    const user_files::results_file_now now = user_files::read_results_file_now(path);
+    if (now.aside) {
+        if (!now.aside->kept) {
+            const step_error failed = step_error::of(error_code::file_not_written, now.aside->log_detail);
+            log.append(label, source, failed);
+            return failed;
+        }
+        user_files::take_flags_of_damaged_file(now.flags);
+    }
     std::array<QString, kListSlots> flags = quiz_run.result_flags;
-    const text_files::read_result now = text_files::read_own_file(path, user_files::kResultsFileCap);
-    if (now.ok() && user_files::results_file_sound(now.bytes)) {
-        flags = user_files::parse_results_flags(now.bytes);
+    if (now.sound) {
+        flags = now.flags;
         for (int id = 1; id <= kMaxQuestions; ++id)
-            if (quiz_run.result_flags_read[id].isNull() || quiz_run.result_flags[id] != quiz_run.result_flags_read[id])
+            if (user_files::run_changed_flag(id))
                 flags[id] = quiz_run.result_flags[id];
     }
     const file_writes::outcome written = file_writes::write_whole(path, user_files::results_file_text(flags));
+    // A save that fails leaves the old file as it was: the damaged file goes
+    // back to its name (still free under the lock).
+    if (now.aside && !(written.error && text_files::rename_no_replace(*now.aside->kept, path))) {
+        log.append(label, source, step_error::of(error_code::bad_file_format, now.aside->log_detail));
+        if (notice)
+            *notice = now.aside->notice;
+    }
     if (const step_result kept = written.aside_error())
         log.append(label, source, *kept);
     if (written.error)

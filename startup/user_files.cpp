@@ -132,6 +132,40 @@ bool results_file_sound(const QByteArray& contents)
     return true;
 }
 
+bool results_file_damaged(const text_files::read_result& read)
+{
+    return read.damaged() || (read.ok() && !results_file_sound(read.bytes));
+}
+
+results_file_now read_results_file_now(const QString& path)
+{
+    results_file_now now;
+    now.read = text_files::read_own_file(path, kResultsFileCap);
+    now.flags = parse_results_flags(now.read.ok() ? now.read.bytes : QByteArray());
+    now.sound = now.read.ok() && results_file_sound(now.read.bytes);
+    if (results_file_damaged(now.read))
+        now.aside = text_files::keep_damaged_file(
+            path, now.read.damaged() ? now.read.problem : QStringLiteral("not a results flags file"));
+    return now;
+}
+
+bool run_changed_flag(int id)
+{
+    const QString& read = quiz_run.result_flags_read[id];
+    return read.isNull() || quiz_run.result_flags[id] != read;
+}
+
+void take_flags_of_damaged_file(const std::array<QString, kListSlots>& damaged)
+{
+    for (int id = 1; id <= kMaxQuestions; ++id) {
+        if (damaged[id] == u"0")
+            continue;
+        if (!run_changed_flag(id))
+            quiz_run.result_flags[id] = damaged[id];
+        quiz_run.result_flags_read[id] = QString();
+    }
+}
+
 report_to_view history_report_to_view(const QString& path)
 {
     report_to_view view;

@@ -10,10 +10,12 @@
 
 #include "model/run_state.h"
 #include "platform/error_log.h"
+#include "platform/text_files.h"
 
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace tamsel::user_files {
 
@@ -81,5 +83,36 @@ std::array<QString, kListSlots> read_results_flags(const QString& path);
 // "<flag>, <n>" (blanks around the numbers, any line end). Anything else was
 // damaged (cut short, edited, another file at its name).
 bool results_file_sound(const QByteArray& contents);
+
+// Whether what a read of the results flags file found is damaged: no
+// regular file, over kResultsFileCap, or a file that is not sound.
+bool results_file_damaged(const text_files::read_result& read);
+
+// The results flags file at path as it is now, read while the caller holds
+// the lock of its folder (file_writes::file_lock), so that what another copy
+// wrote since an earlier read is read as it is. A file that is not sound
+// (cut short, edited, a link, pipe or device, over kResultsFileCap) is read
+// as far as it goes and then kept aside as "<name>.damaged"
+// (text_files::keep_damaged_file): under the lock it is still the file that
+// was read. A folder or a file that cannot be read stays where it is.
+struct results_file_now {
+    text_files::read_result read;            // what lay at the name
+    std::array<QString, kListSlots> flags;   // parse_results_flags of what could be read
+    bool sound = false;                      // a flags file as the question window writes it
+    std::optional<text_files::set_aside> aside;  // the damaged file, where it went (kept is
+                                                 // nullopt when it could not be moved)
+};
+results_file_now read_results_file_now(const QString& path);
+
+// Whether this run changed the flag of question id since it read the file
+// (result_flags against result_flags_read; an empty slot counts as changed).
+bool run_changed_flag(int id);
+
+// The flags of a damaged results flags file, kept aside, become this run's
+// own: each flag it had set (not "0") that this run has not changed is set
+// in result_flags, and the slot in result_flags_read is emptied, so that
+// the run's save sets it in whatever file is at the name then. The other
+// flags, the lines after a cut included, stay as the file then has them.
+void take_flags_of_damaged_file(const std::array<QString, kListSlots>& damaged);
 
 }  // namespace tamsel::user_files

@@ -177,6 +177,63 @@ TEST_F(CategFile, WhatIsNotOursIsNotReadAndIsKeptAsideWithALogEntry)
     EXPECT_EQ(QFileInfo(folder.file(kFile + QStringLiteral(".damaged"))).size(), kCategFileCap + 1);
 }
 
+// After a run that is no category run the file is deleted, and only the
+// program's own regular file: a file far too large to be the program's is
+// kept aside as ".damaged", a link is kept aside (its target untouched), a
+// folder stays, each with a log entry.
+TEST_F(CategFile, AfterARunThatIsNoCategoryRunOnlyItsOwnFileIsDeleted)
+{
+    tamsel::testing::temporary_folder outside;
+    const QByteArray theirs = "True\r\n 1;\r\n 2\r\n 17\r\n 230\r\n";
+    outside.write(QStringLiteral("theirs"), theirs);
+    const QString kept = kFile + QStringLiteral(".damaged");
+    enum class kind { own, far_too_large, link, folder };
+    const struct {
+        const char* name;
+        kind what;
+        bool kept_aside;
+    } rows[] = {
+        {"the program's own file", kind::own, false},
+        {"2,000,000 bytes", kind::far_too_large, true},
+        {"a link", kind::link, true},
+        {"a folder", kind::folder, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QFile::remove(folder.file(kFile));
+        QFile::remove(folder.file(kept));
+        switch (r.what) {
+        case kind::own: folder.write(kFile, theirs); break;
+        case kind::far_too_large: folder.write(kFile, QByteArray(2000000, 'x')); break;
+        case kind::link:
+            ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("theirs")), folder.file(kFile)));
+            break;
+        case kind::folder: folder.write(kFile + QStringLiteral("/mine.txt"), "mine"); break;
+        }
+
+        const QList<step_error> logged = finalscore::remove_categ_results();
+
+        if (r.what == kind::folder) {
+            ASSERT_EQ(logged.size(), 1);
+            EXPECT_TRUE(logged[0].description.contains(QStringLiteral("folder")));
+            EXPECT_EQ(folder.read(kFile + QStringLiteral("/mine.txt")), "mine");
+            continue;
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder.file(kFile)) || QFileInfo(folder.file(kFile)).isSymLink());
+        if (!r.kept_aside) {
+            EXPECT_TRUE(logged.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_TRUE(logged[0].description.contains(kept)) << logged[0].description.toStdString();
+        if (r.what == kind::far_too_large)
+            EXPECT_EQ(folder.read(kept), QByteArray(2000000, 'x'));
+        else
+            EXPECT_TRUE(QFileInfo(folder.file(kept)).isSymLink());
+    }
+    EXPECT_EQ(outside.read(QStringLiteral("theirs")), theirs);
+}
+
 TEST_F(CategFile, DamagedFilesStayWithinBoundsAndChangeNothingUnlessUsable)
 {
     const struct {

@@ -1,5 +1,6 @@
 #include "chooser/categ_file.h"
 #include "chooser/quiz_start.h"
+#include "platform/file_writes.h"
 #include "platform/text_files.h"
 #include "quiz/results_file.h"
 #include "startup/user_files.h"
@@ -8,8 +9,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tamsel;
 using namespace tamsel::pick_a_quiz;
@@ -37,6 +41,34 @@ std::set<int> flagged_entries()
             flagged.insert(i);
     return flagged;
 }
+
+// The questions the results flags file at path flags.
+std::set<int> flags_in(const QString& path)
+{
+    std::set<int> ids;
+    const std::array<QString, kListSlots> flags = user_files::read_results_flags(path);
+    for (int id = 1; id <= kMaxQuestions; ++id)
+        if (flags[id] != u"0")
+            ids.insert(id);
+    return ids;
+}
+
+// Runs `what` in a process of its own, as another copy of the program
+// would; true when it ran and succeeded.
+bool as_another_copy(const std::function<bool()>& what)
+{
+    const pid_t other = ::fork();
+    if (other == 0)
+        ::_exit(what() ? 0 : 1);
+    int status = 0;
+    return other > 0 && ::waitpid(other, &status, 0) == other && WIFEXITED(status)
+           && WEXITSTATUS(status) == 0;
+}
+
+// Clears the step observer a test set, however the test ends.
+struct step_observer_cleared {
+    ~step_observer_cleared() { text_files::set_step_observer({}); }
+};
 
 class QuizStart : public tamsel::testing::chooser_test {
 protected:
@@ -343,6 +375,162 @@ TEST_F(QuizStart, ARunThatReadADamagedResultsFileKeepsTheFlagsAnotherCopyWroteSi
         EXPECT_EQ(saved, expected);
         EXPECT_EQ(folder.read(name + QStringLiteral(".damaged")), cut_short);
         QFile::remove(folder.file(QStringLiteral("case.log")));
+    }
+}
+
+// A results flags file damaged while a run waits on its page (the run
+// started on no file) is kept aside at the run's end before the new file is
+// written: logged, told once, and the flags it had set as far as it can be
+// read are written with the run's, as after a damaged file at the start.
+TEST_F(QuizStart, AFlagsFileDamagedWhileARunWaitsIsKeptAsideAtTheRunsEnd)
+{
+    const QString name = QStringLiteral("70123.BOB.results");
+    const QString kept = name + QStringLiteral(".damaged");
+    const QByteArray sound = results_file({10, 1500});
+    const QList<QByteArray> lines = sound.split('\n');
+    tamsel::testing::temporary_folder outside;
+    outside.write(QStringLiteral("theirs"), sound);
+    enum class laid { bytes, far_too_large, link };
+    const struct {
+        const char* name;
+        QByteArray contents;
+        laid how;
+        std::set<int> readable;  // the flags the damaged file still gives
+    } rows[] = {
+        {"cut short at 1,000 lines", lines.mid(0, 1000).join('\n') + "\n 0, 1", laid::bytes, {10}},
+        {"cut mid-line", sound.left(sound.indexOf(" 1, 1500") + 3), laid::bytes, {10, 1500}},
+        {"4,000 lines", sound + results_file({20}), laid::bytes, {10, 1500}},
+        {"NUL bytes first", QByteArray(8, '\0') + "\r\n" + lines.mid(1).join('\n'), laid::bytes, {10, 1500}},
+        {"garbage", "not a results file\r\n\x01\xff\xfe\r\n", laid::bytes, {}},
+        {"empty", "", laid::bytes, {}},
+        {"far too large", sound, laid::far_too_large, {}},
+        {"a link to a flags file", {}, laid::link, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset_shared_state();
+        make_plain_bank(48);
+        for (const QString& file : {name, kept, kept + QStringLiteral("-2"), QStringLiteral("case.log")})
+            QFile::remove(folder.file(file));
+        error_log case_log(folder.file(QStringLiteral("case.log")));
+        chooser_choices choices = choose(1, "1");
+        start_services s{store, case_log, {}, {}, compiled_bank_finder()};
+        ASSERT_TRUE(command1_click(choices, s).notices.isEmpty());
+        ASSERT_EQ(asked_entries().size(), 1u);
+        const int asked = question_table[asked_entries()[0]].question_id;
+        ASSERT_EQ(r.readable.count(asked), 0u);
+
+        // While the run waits on its page, the file is put in place damaged.
+        if (r.how == laid::link) {
+            ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("theirs")), folder.file(name)));
+        } else {
+            folder.write(name, r.contents);
+            if (r.how == laid::far_too_large) {
+                ASSERT_TRUE(QFile(folder.file(name)).resize(2 * user_files::kResultsFileCap));  // sparse
+            }
+        }
+        // The run's question is left blank and the run ends.
+        QString notice;
+        ASSERT_FALSE(quest::write_results_file(case_log, &notice).has_value());
+
+        std::set<int> expected = r.readable;
+        expected.insert(asked);
+        EXPECT_EQ(flags_in(folder.file(name)), expected);
+        EXPECT_EQ(folder.read(name).count("\r\n"), 2000);
+        ASSERT_TRUE(QFileInfo::exists(folder.file(kept)) || QFileInfo(folder.file(kept)).isSymLink());
+        if (r.how == laid::link) {
+            EXPECT_TRUE(QFileInfo(folder.file(kept)).isSymLink());
+            EXPECT_EQ(outside.read(QStringLiteral("theirs")), sound);
+        } else if (r.how == laid::far_too_large) {
+            EXPECT_EQ(QFileInfo(folder.file(kept)).size(), 2 * user_files::kResultsFileCap);
+        } else {
+            EXPECT_EQ(folder.read(kept), r.contents);
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder.file(kept + QStringLiteral("-2"))));
+        EXPECT_EQ(notice, text_files::kept_aside_message(name, kept));
+        ASSERT_EQ(case_log.appended().size(), 1) << case_log.appended().join(u'\n').toStdString();
+        EXPECT_TRUE(case_log.appended()[0].contains(kept));
+    }
+}
+
+// A damaged results flags file that a start read is kept aside only if it
+// is still the file at the name once the folder's lock is held. Here the
+// set-aside is held back between the read and the rename (a slow disk, a
+// busy machine) while another copy writes the name: the start reads the
+// file as it is then, a sound file is never moved, and every flag stays.
+TEST_F(QuizStart, ASetAsideHeldBackWhileAnotherCopyWritesNeverMovesItsFile)
+{
+    const QString name = QStringLiteral("70123.BOB.results");
+    const QString kept = name + QStringLiteral(".damaged");
+    const QByteArray damaged = results_file({10}).left(1000 * 7);
+    const QByteArray damaged_again = results_file({20}).left(2000 * 6);
+    const struct {
+        const char* name;
+        std::function<bool()> other_copy;     // what it does while the set-aside is held back
+        std::optional<QByteArray> kept_bytes;  // what lies at ".damaged" at the end
+        bool start_keeps_it;                   // the start still finds a damaged file to keep aside
+        std::set<int> flags;                   // the file's flags at the end, besides this run's
+    } rows[] = {
+        {"another copy ends its run on the damaged file",
+         [] {
+             // It started on no file and missed question 45.
+             for (int id = 1; id <= kMaxQuestions; ++id)
+                 quiz_run.result_flags[id] = quiz_run.result_flags_read[id] = QStringLiteral("0");
+             quiz_run.result_flags[45] = QStringLiteral("1");
+             error_log other_log(QStringLiteral("other.log"));
+             return !quest::write_results_file(other_log).has_value();
+         },
+         damaged, false, {10, 45}},
+        {"another copy puts a sound file in its place",
+         [name] { return file_writes::write_whole(name, results_file({7})).ok(); }, std::nullopt, false, {7}},
+        {"another damaged file is put in its place",
+         [name, damaged_again] { return file_writes::write_whole(name, damaged_again).ok(); },
+         damaged_again, true, {20}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset_shared_state();
+        make_plain_bank(48);
+        for (const QString& file : {name, kept, kept + QStringLiteral("-2"), QStringLiteral("case.log")})
+            QFile::remove(folder.file(file));
+        folder.write(name, damaged);
+        error_log case_log(folder.file(QStringLiteral("case.log")));
+        chooser_choices choices = choose(1, "1");
+        start_services s{store, case_log, {}, {}, compiled_bank_finder()};
+        bool held = false;
+        bool other_wrote = false;
+        const step_observer_cleared cleared;
+        text_files::set_step_observer([&](QStringView step, const QString& path) {
+            if (step != u"keep aside" || path != name || held)
+                return;
+            held = true;
+            other_wrote = as_another_copy(r.other_copy);
+        });
+        const start_outcome outcome = command1_click(choices, s);
+        text_files::set_step_observer({});
+        ASSERT_TRUE(held) << "the start never came to keep the damaged file aside";
+        ASSERT_TRUE(other_wrote);
+        EXPECT_EQ(outcome.notices.size(), r.start_keeps_it ? 1 : 0);
+        EXPECT_EQ(case_log.appended().size(), r.start_keeps_it ? 1 : 0)
+            << case_log.appended().join(u'\n').toStdString();
+        ASSERT_EQ(asked_entries().size(), 1u);
+        const int asked = question_table[asked_entries()[0]].question_id;
+        ASSERT_EQ(r.flags.count(asked), 0u);
+
+        // The run's question is left blank and the run ends.
+        QString notice;
+        ASSERT_FALSE(quest::write_results_file(case_log, &notice).has_value());
+        EXPECT_TRUE(notice.isEmpty());
+
+        std::set<int> expected = r.flags;
+        expected.insert(asked);
+        EXPECT_EQ(flags_in(folder.file(name)), expected);
+        if (r.kept_bytes) {
+            EXPECT_EQ(folder.read(kept), *r.kept_bytes);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(folder.file(kept)));
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder.file(kept + QStringLiteral("-2"))));
     }
 }
 

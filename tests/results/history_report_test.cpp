@@ -204,28 +204,46 @@ TEST_F(HistoryReport, WhatIsNotOurReportIsKeptAsideAndANewOneStarted)
 
 // The work copy "temp.hist": a pipe, or a file far larger than any copy of
 // a report, at its name is kept aside as ".damaged" with a log entry, not
-// waited on and not replaced; the report is saved all the same.
-TEST_F(HistoryReport, WhatIsNotOurWorkCopyIsKeptAsideWithALogEntry)
+// waited on and not replaced; a folder there (it may hold the user's own
+// files) stays as it is, and the log says that the copy was not saved. The
+// report is saved all the same.
+TEST_F(HistoryReport, WhatIsNotOurWorkCopyIsKeptAsideOrLeftWithALogEntry)
 {
-    for (const bool pipe : {true, false}) {
-        SCOPED_TRACE(pipe ? "named pipe" : "far too large");
+    enum class kind { pipe, far_too_large, folder };
+    const struct {
+        const char* name;
+        kind what;
+    } rows[] = {{"named pipe", kind::pipe}, {"far too large", kind::far_too_large}, {"folder", kind::folder}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
         QFile::remove(report);
+        QFile::remove(QStringLiteral("temp.hist"));
         QFile::remove(QStringLiteral("temp.hist.damaged"));
         std::optional<tamsel::testing::named_pipe> fifo;
-        if (pipe) {
+        if (r.what == kind::pipe) {
             fifo.emplace(QStringLiteral("temp.hist"));
-        } else {
+        } else if (r.what == kind::far_too_large) {
             work.write("temp.hist", "x");
             ASSERT_TRUE(QFile(QStringLiteral("temp.hist")).resize(kHistoryReportCap + 1));  // sparse
+        } else {
+            work.write("temp.hist/mine.txt", "the user's own file");
         }
         const history_saved saved = add_history_entry(report, "temp.hist", header, QStringLiteral("entry"));
         EXPECT_FALSE(saved.error);
-        ASSERT_TRUE(saved.work_damaged.has_value());
-        EXPECT_TRUE(saved.work_damaged->description.contains(QStringLiteral("temp.hist.damaged")));
-        EXPECT_TRUE(QFileInfo::exists(QStringLiteral("temp.hist.damaged")));
-        if (pipe) {
-            EXPECT_FALSE(fifo->blocked_a_reader());
+        ASSERT_TRUE(saved.work_logged.has_value());
+        EXPECT_TRUE(saved.work_logged->description.contains(QStringLiteral("temp.hist")))
+            << saved.work_logged->description.toStdString();
+        if (r.what == kind::folder) {
+            EXPECT_TRUE(saved.work_logged->description.contains(QStringLiteral("folder")));
+            EXPECT_FALSE(QFileInfo::exists(QStringLiteral("temp.hist.damaged")));
+            EXPECT_EQ(work.read("temp.hist/mine.txt"), "the user's own file");
         } else {
+            EXPECT_TRUE(saved.work_logged->description.contains(QStringLiteral("temp.hist.damaged")));
+            EXPECT_TRUE(QFileInfo::exists(QStringLiteral("temp.hist.damaged")));
+        }
+        if (r.what == kind::pipe) {
+            EXPECT_FALSE(fifo->blocked_a_reader());
+        } else if (r.what == kind::far_too_large) {
             EXPECT_EQ(QFileInfo(QStringLiteral("temp.hist.damaged")).size(), kHistoryReportCap + 1);
         }
         EXPECT_EQ(work.read(report), header.toUtf8() + "\r\nentry\r\n");

@@ -143,6 +143,33 @@ TEST_P(TwoCopies, KeepEveryFlagOfADamagedFlagsFileAndOfBothRuns)
     EXPECT_EQ(work.read(kept), damaged);
 }
 
+class FaultsDuringARun : public tamsel::testing::e2e_test {};
+
+// A copy waits on its page, started on no results flags file, while the
+// file is put in place damaged. At its end the copy keeps the damaged file
+// aside before it writes and tells the user once; the file flags the
+// copy's question and what the damaged file had flagged.
+TEST_F(FaultsDuringARun, AFlagsFileDamagedWhileACopyWaitsIsKeptAsideAndToldOnce)
+{
+    const QByteArray damaged = cut_flags_file();
+    const QString kept = kResults + QStringLiteral(".damaged");
+    held_copy b(work.path(), program_folder.path(), settings_folder.path(), 1);
+    const int b_question = b.on_its_page();
+    ASSERT_GT(b_question, 0) << b.told().toStdString();
+    ASSERT_NE(b_question, 10);
+    ASSERT_FALSE(exists(kResults));
+    work.write(kResults, damaged);
+    ASSERT_TRUE(b.go()) << b.told().toStdString();
+
+    const QStringList flags = lines_of(kResults);
+    ASSERT_EQ(flags.size(), 2000);
+    EXPECT_EQ(flagged(flags), (std::set<int>{b_question, 10}));
+    EXPECT_EQ(work.read(kept), damaged);
+    EXPECT_EQ(b.output().count(QStringLiteral("\ntold ")), 1) << b.output().toStdString();
+    const QString told = QStringLiteral("\ntold ") + text_files::kept_aside_message(kResults, kept);
+    EXPECT_TRUE(b.output().contains(told)) << b.output().toStdString();
+}
+
 const ending_order kOrders[] = {
     {"TheReaderOfTheDamagedFileEndsLast", true},
     {"TheReaderOfTheDamagedFileEndsFirst", false},
