@@ -56,8 +56,8 @@ TEST_F(ResultsWindow, RunEndsInTheResultsWindowAloneInTheFrame)
     // positions 2, 6 and 9.
     EXPECT_TRUE(w->whichq[0]->isChecked());
     EXPECT_EQ(results_test::texts_of(w->List1),
-              QStringList({" 2.) [9]  Fixture question 9<br>second line", " 6.) [5]  Fixture question 5<br>second line",
-                           " 9.) [2]  Fixture question 2<br>second line"}));
+              QStringList({" 2.) [9]  Fixture question 9 second line", " 6.) [5]  Fixture question 5 second line",
+                           " 9.) [2]  Fixture question 2 second line"}));
     EXPECT_EQ(w->wrong_count(), 3);
     EXPECT_EQ(quiz_run.missed_count, 3);
     EXPECT_EQ(quiz_run.missed_list[1], 9);
@@ -98,10 +98,10 @@ TEST_F(ResultsWindow, QuestionListsByOptionLeaveTheRetakeButtonAlone)
 
     w->whichq[1]->click();
     EXPECT_EQ(results_test::texts_of(w->List1),
-              QStringList({" 1.) [3]  Fixture question 3<br>second line", " 2.) [1]  Fixture question 1<br>second line",
-                           " 3.) [2]  Fixture question 2<br>second line"}));
+              QStringList({" 1.) [3]  Fixture question 3 second line", " 2.) [1]  Fixture question 1 second line",
+                           " 3.) [2]  Fixture question 2 second line"}));
     w->whichq[2]->click();
-    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [1]  Fixture question 1<br>second line"}));
+    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [1]  Fixture question 1 second line"}));
     EXPECT_EQ(w->wrong_count(), 2);
     EXPECT_FALSE(w->cmd_retake->isHidden());
 
@@ -299,7 +299,7 @@ TEST_F(ResultsWindow, QuitBringsBackAFreshWelcomeWindowAndASecondRunWorks)
     w = end_run();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->per->text(), QStringLiteral(" 50%"));
-    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [5]  Fixture question 5<br>second line"}));
+    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [5]  Fixture question 5 second line"}));
     EXPECT_EQ(world.windows.loaded(), QStringList({"MDI_MAIN", "finalscore"}));
 }
 
@@ -408,6 +408,28 @@ TEST_F(ResultsListKeys, TabIntoAListFindsItsFirstLineAndTheArrowsEveryOther)
     }
 }
 
+// A line of the questions' list shows the question as its page shows it, in
+// words: a line break and the markup around it a blank, an entity its
+// character. The line keeps its position and question number, and its
+// details still open from it.
+TEST_F(ResultsListKeys, ALineShowsTheQuestionAsTextAndStillOpensItsDetails)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    question_table[9].question_text = QStringLiteral(
+        "At the Router&gt; prompt:<br><br>Router&gt;<b>enable</b><br>  &lt;1-31&gt;  What next?<br>");
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->List1->count(), 3);
+    EXPECT_EQ(w->List1->item(0)->text(),
+              QStringLiteral(" 2.) [9]  At the Router> prompt: Router>enable <1-31> What next?"));
+
+    w = results_on_option(0);
+    ASSERT_TRUE(tab_into_list(w));
+    quiz_run.current_entry = 0;
+    tamsel::testing::press_key(Qt::Key_Return);
+    EXPECT_EQ(quiz_run.current_entry, 9);
+}
+
 // Enter on a line of the list opens that line's details, as a double-click
 // does; Enter on an empty list asks for a line, as a double-click does; on
 // any other control Enter still presses Quit to Menu.
@@ -417,8 +439,8 @@ TEST_F(ResultsListKeys, EnterOnALineOpensItsDetailsAndElsewhereQuits)
     ASSERT_NE(end_run(), nullptr);
     finalscore_window* w = results_on_option(0);
     ASSERT_EQ(results_test::texts_of(w->List1),
-              QStringList({" 2.) [9]  Fixture question 9<br>second line", " 6.) [5]  Fixture question 5<br>second line",
-                           " 9.) [2]  Fixture question 2<br>second line"}));
+              QStringList({" 2.) [9]  Fixture question 9 second line", " 6.) [5]  Fixture question 5 second line",
+                           " 9.) [2]  Fixture question 2 second line"}));
     ASSERT_TRUE(tab_into_list(w));
 
     struct line_case {
