@@ -114,6 +114,12 @@ bool can_press(const QPushButton* button)
 
 }  // namespace
 
+void make_first_line_current(QListWidget& list)
+{
+    if (list.count() > 0)
+        list.setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
+
 bool is_plain_enter(const QKeyEvent& key)
 {
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !key.isAutoRepeat()

@@ -90,6 +90,13 @@ int exec_giving_keyboard_back(QDialog& dialog);
 // it fits.
 QPoint place_clear_of(const QRect& screen, const QRect& keep, const QSize& size, QPoint fallback);
 
+// Makes a list's first line its current one, not selected (the list looks
+// as it did): the keyboard coming into the list finds it there and a screen
+// reader says it (see tell_current_line_on_focus), the arrows go on from it
+// (Down to the second line, Up stays), and a list of one line is heard.
+// Nothing for an empty list.
+void make_first_line_current(QListWidget& list);
+
 // Enter or the keypad's Enter, pressed alone (no modifier other than the
 // keypad's) and not the repeat of a held key.
 bool is_plain_enter(const QKeyEvent& key);

@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <memory>
 
 using namespace tamsel;
@@ -405,6 +407,55 @@ TEST_F(ResultsListKeys, TabIntoAListFindsItsFirstLineAndTheArrowsEveryOther)
         for (int i = 1; i < c.lines; ++i)
             tamsel::testing::press_key(Qt::Key_Up);
         EXPECT_EQ(w->List1->currentRow(), 0);
+    }
+}
+
+// The list by category, as the missed questions' list: the keyboard coming
+// into it, by Tab from the page tabs or Shift+Tab from the list's options,
+// finds its first line current (the line a screen reader is told of as the
+// list gets the keyboard; that it is said is the screen reader road's to
+// hear), Down goes through every line in turn and Up back to the first.
+// Nothing looks selected.
+TEST_F(ResultsListKeys, TheCategoryListGetsTheKeyboardOnItsFirstLineAndTheArrowsEveryOther)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    const QStringList lines = results_test::texts_of(w->list_cat);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(w->list_cat->currentRow(), 0) << "the first line is current before the keyboard comes";
+    EXPECT_TRUE(w->list_cat->selectedItems().isEmpty()) << "nothing looks selected";
+
+    struct way_in {
+        const char* what;
+        QWidget* from;
+        bool back;  // Shift+Tab, else Tab
+    };
+    const way_in ways[] = {{"Tab from the page tabs", w->SSTab1->tabBar(), false},
+                           {"Shift+Tab from the list's options", w->whichq[0], true}};
+    for (const way_in& way : ways) {
+        SCOPED_TRACE(way.what);
+        world.windows.find(QStringLiteral("MDI_MAIN"))->activateWindow();
+        way.from->setFocus();
+        ASSERT_TRUE(tamsel::testing::process_events_until(
+            [&] { return tamsel::testing::keyboard_owner() == way.from; }, 5000));
+        tamsel::testing::press_key(way.back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                   way.back ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_TRUE(tamsel::testing::process_events_until(
+            [&] { return tamsel::testing::keyboard_owner() == w->list_cat; }, 5000));
+        ASSERT_EQ(w->list_cat->currentRow(), 0);
+
+        QStringList walked{w->list_cat->currentItem()->text()};
+        for (int i = 0; i < lines.size(); ++i) {
+            tamsel::testing::press_key(Qt::Key_Down);
+            if (walked.last() != w->list_cat->currentItem()->text())
+                walked << w->list_cat->currentItem()->text();
+        }
+        EXPECT_EQ(walked, lines) << "Down from the top, then once past the end";
+        for (int i = 1; i < lines.size(); ++i)
+            tamsel::testing::press_key(Qt::Key_Up);
+        EXPECT_EQ(w->list_cat->currentRow(), 0);
+        EXPECT_TRUE(w->list_cat->selectedItems().size() <= 1);
     }
 }
 
