@@ -132,6 +132,7 @@ finalscore_window::finalscore_window(ui::app_context& context)
         ui::check_before_focus_on_mnemonic(option);
     }
     whichq[0]->setChecked(true);
+    ui::key_as_option_group(whichq_group_);
 
     List1 = new QListWidget(report);
     List1->setObjectName(QStringLiteral("List1"));
@@ -184,6 +185,7 @@ finalscore_window::finalscore_window(ui::app_context& context)
         ShockwaveFlash1[static_cast<size_t>(i)] = player;
     }
     Option1[0]->setChecked(true);
+    ui::key_as_option_group(option_group_);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
         const int previous = previous_tab_;

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <array>
 #include <memory>
 
 using namespace tamsel;
@@ -479,6 +480,41 @@ TEST_F(ResultsListKeys, ALineShowsTheQuestionAsTextAndStillOpensItsDetails)
     quiz_run.current_entry = 0;
     tamsel::testing::press_key(Qt::Key_Return);
     EXPECT_EQ(quiz_run.current_entry, 9);
+}
+
+// The results window's groups of options, as the chooser's: the keyboard
+// comes into a group on its chosen option, whether it is the first one or
+// one the program chose, and the arrow keys choose. The list's Show Missed
+// / All / Correct Questions, and the charts' options on the Score Graphs page.
+TEST_F(ResultsListKeys, TabComesToTheChosenOptionOfEachGroupAndTheArrowsChoose)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    struct group_case {
+        const char* what;
+        std::array<QRadioButton*, 3> finalscore_window::*group;
+        int chosen;  // the option chosen before the keyboard comes, by the program where not the first
+        bool graphs;  // on the Score Graphs page
+    };
+    const group_case cases[] = {
+        {"the list's options on a first visit", &finalscore_window::whichq, 0, false},
+        {"the list's options on Show Correct Questions", &finalscore_window::whichq, 2, false},
+        {"the charts' options on the overall chart", &finalscore_window::Option1, 0, true},
+        {"the charts' options on the category results", &finalscore_window::Option1, 2, true},
+    };
+    for (const group_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        finalscore_window* w = end_run(false);
+        ASSERT_NE(w, nullptr);
+        world.windows.find(QStringLiteral("MDI_MAIN"))->activateWindow();
+        if (c.graphs)
+            w->SSTab1->setCurrentIndex(1);
+        const std::array<QRadioButton*, 3>& group = w->*c.group;
+        if (c.chosen != 0)
+            group[static_cast<size_t>(c.chosen)]->click();
+        const QList<QAbstractButton*> options(group.begin(), group.end());
+        EXPECT_EQ(tamsel::testing::option_group_faults(options, group[static_cast<size_t>(c.chosen)]),
+                  QStringList());
+    }
 }
 
 // Enter on a line of the list opens that line's details, as a double-click
