@@ -3,6 +3,7 @@
 #include "model/run_state.h"
 #include "startup/module1_core.h"
 #include "platform/file_writes.h"
+#include "platform/spoken_text.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -95,7 +96,7 @@ question_list calc_list(list_filter filter)
                             || (filter == list_filter::correct && q->answer_state == kStateRight);
         if (wanted)
             list.lines << lead(p) + QStringLiteral(".) [") + digits(q->question_id) + QStringLiteral("]  ")
-                              + q->question_text;
+                              + ui::text_of_markup(q->question_text);
         if (q->answer_state == kStateWrong)
             ++list.wrong_count;
     }

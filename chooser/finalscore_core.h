@@ -41,7 +41,7 @@ score_texts compute_score();
 enum class list_filter { missed, all, correct };
 
 struct question_list {
-    QStringList lines;      // lead(p) + ".) [" + id + "]  " + question text
+    QStringList lines;      // lead(p) + ".) [" + id + "]  " + the question's text as shown (no markup)
     int16 wrong_count = 0;  // positions answered wrong, whatever the filter
 };
 question_list calc_list(list_filter filter);

@@ -30,7 +30,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace tamsel {
 
@@ -119,6 +118,7 @@ finalscore_window::finalscore_window(ui::app_context& context)
     list_cat->setGeometry(ui::twips_rect(5340, 240, 5775, 2640));
     list_cat->setFont(font_of("Courier New", 8.25));
     list_cat->setAccessibleName(QStringLiteral("Results by category"));
+    ui::tell_current_line_on_focus(list_cat);
 
     const char* list_options[3] = {"Show &Missed Questions", "Show &All Questions", "Show &Correct Questions"};
     whichq_group_ = new QButtonGroup(this);
@@ -132,6 +132,7 @@ finalscore_window::finalscore_window(ui::app_context& context)
         ui::check_before_focus_on_mnemonic(option);
     }
     whichq[0]->setChecked(true);
+    ui::key_as_option_group(whichq_group_);
 
     List1 = new QListWidget(report);
     List1->setObjectName(QStringLiteral("List1"));
@@ -140,6 +141,7 @@ finalscore_window::finalscore_window(ui::app_context& context)
     List1->viewport()->installEventFilter(this);
     List1->installEventFilter(this);
     List1->setAccessibleName(QStringLiteral("Questions"));
+    ui::tell_current_line_on_focus(List1);
     Label5 = label("Label5", ui::twips_rect(240, 6900, 10875, 270),
                    QStringLiteral("Double-click a line above to view question details."), QFont());
 
@@ -183,6 +185,7 @@ finalscore_window::finalscore_window(ui::app_context& context)
         ShockwaveFlash1[static_cast<size_t>(i)] = player;
     }
     Option1[0]->setChecked(true);
+    ui::key_as_option_group(option_group_);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
         const int previous = previous_tab_;
@@ -294,6 +297,7 @@ void finalscore_window::fill_category_lines()
     list_cat->clear();
     const finalscore::category_results results = finalscore::category_lines();
     list_cat->addItems(results.lines);
+    ui::make_first_line_current(*list_cat);
     category_result_texts_ = results.texts;
     category_result_names_ = results.names;
 }
@@ -308,12 +312,7 @@ void finalscore_window::calc_list()
     const finalscore::question_list list = finalscore::calc_list(filter);
     List1->clear();
     List1->addItems(list.lines);
-    // The first line is the current one, not selected (the list looks as it
-    // did): the keyboard coming into the list finds it and a screen reader
-    // says it, the arrows go on from it (Down goes to the second line, Up
-    // stays), and a list of one line is heard.
-    if (List1->count() > 0)
-        List1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    ui::make_first_line_current(*List1);
     wrong_count_ = list.wrong_count;
 }
 
@@ -510,17 +509,6 @@ bool finalscore_window::eventFilter(QObject* watched, QEvent* event)
     if (watched == List1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         show_question_details();
         return true;
-    }
-    // The keyboard coming into the list: a screen reader hears of the list
-    // (after this event) and not of its current line, which the list made
-    // current without a word or had before. Once the list has been told of,
-    // the line is told of too, as an arrow key's move does.
-    if (watched == List1 && event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, List1, [list = List1] {
-            const int row = list->currentRow();
-            if (list->hasFocus() && row >= 0)
-                ui::tell_keyboard_on(list, row);
-        });
     }
     // Enter in the list is the keyboard's double-click on its current line
     // (selected first, as a click would); the default button, Quit to Menu,

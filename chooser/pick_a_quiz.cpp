@@ -10,6 +10,7 @@
 #include "chooser/upgrade_check.h"
 #include "chooser/upgrade_verdict.h"
 #include "platform/file_writes.h"
+#include "platform/window_tools.h"
 #include "quiz/page_view.h"
 #include "quiz/quest3.h"
 #include "model/run_state.h"
@@ -224,6 +225,7 @@ void pick_a_quiz::build_general_tab()
         ui::check_before_focus_on_mnemonic(option);
     }
     which_quiz[0]->setChecked(true);
+    ui::key_as_option_group(quiz_group_);
     for (int i = 0; i < 4; ++i)
         quiz_grid->addWidget(which_quiz[i], i, 0);
     auto* or_label = bold_label(QStringLiteral("OR"), quiz_frame);
@@ -297,6 +299,7 @@ void pick_a_quiz::build_general_tab()
         connect(option, &QRadioButton::clicked, this, [this, i] { CCNA_Select_Click(static_cast<int16>(i)); });
     }
     CCNA_Select[0]->setChecked(true);
+    ui::key_as_option_group(exam_group);
     auto* exam_total = new QHBoxLayout;
     exam_total->addWidget(new QLabel(QStringLiteral("Total Questions:"), frmCCNASelect));
     lblHowMany = bold_label(QString(), frmCCNASelect);

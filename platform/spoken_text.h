@@ -13,4 +13,13 @@ namespace tamsel::ui {
 // brackets or quotes), joined by one space.
 QString as_spoken(const QString& shown);
 
+// The words a page shows for a piece of its markup (a question's text), as
+// one line of plain text: a tag that breaks the line or the block (br, p,
+// div, li, tr, td, hr, a heading, ...) a blank, any other tag nothing, a
+// character entity (&lt; &gt; &amp; &quot; &apos; &nbsp;, &#N; and &#xN;)
+// the character it stands for, each run of blanks, tabs and line ends one
+// blank, none at either end. What is no markup stays as it is: a "<" that
+// opens no tag, an "&" that starts no known entity.
+QString text_of_markup(const QString& markup);
+
 }  // namespace tamsel::ui

@@ -2,12 +2,14 @@
 
 #include "platform/window_registry.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 namespace tamsel::ui {
 
@@ -97,6 +99,30 @@ QAccessibleInterface* window_face_factory(const QString& class_name, QObject* ob
     return nullptr;
 }
 
+class current_line_teller final : public QObject {
+public:
+    explicit current_line_teller(QAbstractItemView* list) : QObject(list), list_(list)
+    {
+        setObjectName(QStringLiteral("current_line_teller"));
+        list->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == list_ && event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, this, [this] {
+                const QModelIndex line = list_->currentIndex();
+                if (list_->hasFocus() && line.isValid())
+                    tell_keyboard_on(list_, line.row());
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView* list_;
+};
+
 void tell_active(QMdiSubWindow* sub)
 {
     QAccessible::State changed;
@@ -183,6 +209,12 @@ void follow_active_child(QMdiArea* area)
 {
     if (area && !area->findChild<QObject*>(QStringLiteral("active_child_follower"), Qt::FindDirectChildrenOnly))
         new active_child_follower(area);
+}
+
+void tell_current_line_on_focus(QAbstractItemView* list)
+{
+    if (list && !list->findChild<QObject*>(QStringLiteral("current_line_teller"), Qt::FindDirectChildrenOnly))
+        new current_line_teller(list);
 }
 
 void tell_keyboard_on(QObject* where, int child)

@@ -13,6 +13,7 @@
 
 #include <QMdiSubWindow>
 
+class QAbstractItemView;
 class QMdiArea;
 
 namespace tamsel::ui {
@@ -42,5 +43,11 @@ void follow_active_child(QMdiArea* area);
 // (to its line child, for a list): a screen reader says it then, with its
 // description. The keyboard stays where it is.
 void tell_keyboard_on(QObject* where, int child = -1);
+
+// A list whose current line a screen reader says as the keyboard comes into
+// it, as it does the line an arrow key moves to: the toolkit tells of the
+// list alone, not of a line it makes current without a word or had before.
+// Told once the list has been, only while the keyboard is still there.
+void tell_current_line_on_focus(QAbstractItemView* list);
 
 }  // namespace tamsel::ui

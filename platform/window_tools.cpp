@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
@@ -113,6 +114,12 @@ bool can_press(const QPushButton* button)
 }
 
 }  // namespace
+
+void make_first_line_current(QListWidget& list)
+{
+    if (list.count() > 0)
+        list.setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
 
 bool is_plain_enter(const QKeyEvent& key)
 {
@@ -326,6 +333,115 @@ void check_before_focus_on_mnemonic(QAbstractButton* option)
 {
     if (option)
         option->installEventFilter(new check_then_focus(option));
+}
+
+namespace {
+
+// An option that can take the keyboard where its group stands.
+bool can_take_keyboard(const QAbstractButton* option)
+{
+    return option->isEnabled() && !option->isHidden();
+}
+
+class option_group_keys final : public QObject {
+public:
+    explicit option_group_keys(QButtonGroup* group) : QObject(group), group_(group)
+    {
+        setObjectName(QStringLiteral("option_group_keys"));
+        for (QAbstractButton* option : group->buttons())
+            option->installEventFilter(this);
+        connect(group, &QButtonGroup::buttonToggled, this, [this] { place_tab_stop(); });
+        place_tab_stop();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (step(static_cast<QAbstractButton*>(watched), *static_cast<const QKeyEvent*>(event)))
+                return true;
+            break;
+        // The toolkit moves the Tab stop to an option the keyboard reaches
+        // unchosen (a click let go elsewhere, the program's own focus): it
+        // goes back to the chosen one as the keyboard leaves.
+        case QEvent::FocusOut:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::EnabledChange:
+            place_tab_stop();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Only the chosen option is a stop of the Tab order; the others still
+    // take the keyboard by a click or by the arrow keys.
+    void place_tab_stop()
+    {
+        const QList<QAbstractButton*> options = group_->buttons();
+        QAbstractButton* stop = group_->checkedButton();
+        if (!stop || !can_take_keyboard(stop)) {
+            stop = nullptr;
+            for (QAbstractButton* option : options)
+                if (can_take_keyboard(option)) {
+                    stop = option;
+                    break;
+                }
+        }
+        for (QAbstractButton* option : options) {
+            const Qt::FocusPolicy policy = option->focusPolicy();
+            const Qt::FocusPolicy wanted = option == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                          : Qt::FocusPolicy(policy & ~Qt::TabFocus);
+            if (wanted != policy)
+                option->setFocusPolicy(wanted);
+        }
+    }
+
+    // An arrow key on an option: the next option (Down, Right) or the one
+    // before (Up, Left) that can take the keyboard, round the group's ends,
+    // chosen and then given the keyboard. False for any other key, with
+    // modifiers other than the keypad's, or no other option to go to.
+    bool step(QAbstractButton* from, const QKeyEvent& key) const
+    {
+        if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        int direction = 0;
+        if (key.key() == Qt::Key_Down || key.key() == Qt::Key_Right)
+            direction = 1;
+        else if (key.key() == Qt::Key_Up || key.key() == Qt::Key_Left)
+            direction = -1;
+        const QList<QAbstractButton*> options = group_->buttons();
+        const qsizetype at = options.indexOf(from);
+        if (direction == 0 || at < 0)
+            return false;
+        const qsizetype count = options.size();
+        for (qsizetype n = 1; n < count; ++n) {
+            QAbstractButton* option = options[((at + direction * n) % count + count) % count];
+            if (!can_take_keyboard(option))
+                continue;
+            // Chosen first, as the toolkit's own arrow keys do: the option
+            // is said chosen as the keyboard reaches it.
+            QPointer<QAbstractButton> alive(option);
+            option->click();
+            if (alive && alive->isVisible() && alive->isEnabled())
+                alive->setFocus(direction > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        return false;
+    }
+
+    QButtonGroup* group_;
+};
+
+}  // namespace
+
+void key_as_option_group(QButtonGroup* group)
+{
+    if (group && !group->findChild<QObject*>(QStringLiteral("option_group_keys"), Qt::FindDirectChildrenOnly))
+        new option_group_keys(group);
 }
 
 }  // namespace tamsel::ui

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QButtonGroup;
 class QDialog;
 class QKeyEvent;
 class QListWidget;
@@ -90,6 +91,13 @@ int exec_giving_keyboard_back(QDialog& dialog);
 // it fits.
 QPoint place_clear_of(const QRect& screen, const QRect& keep, const QSize& size, QPoint fallback);
 
+// Makes a list's first line its current one, not selected (the list looks
+// as it did): the keyboard coming into the list finds it there and a screen
+// reader says it (see tell_current_line_on_focus), the arrows go on from it
+// (Down to the second line, Up stays), and a list of one line is heard.
+// Nothing for an empty list.
+void make_first_line_current(QListWidget& list);
+
 // Enter or the keypad's Enter, pressed alone (no modifier other than the
 // keypad's) and not the repeat of a held key.
 bool is_plain_enter(const QKeyEvent& key);
@@ -125,5 +133,18 @@ bool focus_in_window(QWidget* window, QWidget* focus);
 // check only when Space made it.) A letter that several controls share
 // still only moves the keyboard among them.
 void check_before_focus_on_mnemonic(QAbstractButton* option);
+
+// A group of option buttons keyed as a desktop's option groups are: Tab and
+// Shift+Tab come into the group on its chosen option (where that one is
+// hidden or disabled, or none is chosen, on its first option that shows)
+// and go on out of it; Down and Right choose the next option of the group,
+// Up and Left the one before, round the group's ends, and take the keyboard
+// there. A screen reader so says the option with the keyboard as chosen.
+// (The toolkit keeps the group's Tab stop on the option the keyboard was
+// on last, at first on every option, and its arrow keys choose only from
+// the chosen option and go only to an option that lies that way on screen.)
+// Clicks, Space and the options' letters do what they did. Call it once the
+// group has its buttons.
+void key_as_option_group(QButtonGroup* group);
 
 }  // namespace tamsel::ui

@@ -12,6 +12,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <array>
 #include <memory>
 
 using namespace tamsel;
@@ -56,8 +59,8 @@ TEST_F(ResultsWindow, RunEndsInTheResultsWindowAloneInTheFrame)
     // positions 2, 6 and 9.
     EXPECT_TRUE(w->whichq[0]->isChecked());
     EXPECT_EQ(results_test::texts_of(w->List1),
-              QStringList({" 2.) [9]  Fixture question 9<br>second line", " 6.) [5]  Fixture question 5<br>second line",
-                           " 9.) [2]  Fixture question 2<br>second line"}));
+              QStringList({" 2.) [9]  Fixture question 9 second line", " 6.) [5]  Fixture question 5 second line",
+                           " 9.) [2]  Fixture question 2 second line"}));
     EXPECT_EQ(w->wrong_count(), 3);
     EXPECT_EQ(quiz_run.missed_count, 3);
     EXPECT_EQ(quiz_run.missed_list[1], 9);
@@ -98,10 +101,10 @@ TEST_F(ResultsWindow, QuestionListsByOptionLeaveTheRetakeButtonAlone)
 
     w->whichq[1]->click();
     EXPECT_EQ(results_test::texts_of(w->List1),
-              QStringList({" 1.) [3]  Fixture question 3<br>second line", " 2.) [1]  Fixture question 1<br>second line",
-                           " 3.) [2]  Fixture question 2<br>second line"}));
+              QStringList({" 1.) [3]  Fixture question 3 second line", " 2.) [1]  Fixture question 1 second line",
+                           " 3.) [2]  Fixture question 2 second line"}));
     w->whichq[2]->click();
-    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [1]  Fixture question 1<br>second line"}));
+    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [1]  Fixture question 1 second line"}));
     EXPECT_EQ(w->wrong_count(), 2);
     EXPECT_FALSE(w->cmd_retake->isHidden());
 
@@ -299,7 +302,7 @@ TEST_F(ResultsWindow, QuitBringsBackAFreshWelcomeWindowAndASecondRunWorks)
     w = end_run();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->per->text(), QStringLiteral(" 50%"));
-    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [5]  Fixture question 5<br>second line"}));
+    EXPECT_EQ(results_test::texts_of(w->List1), QStringList({" 2.) [5]  Fixture question 5 second line"}));
     EXPECT_EQ(world.windows.loaded(), QStringList({"MDI_MAIN", "finalscore"}));
 }
 
@@ -408,6 +411,112 @@ TEST_F(ResultsListKeys, TabIntoAListFindsItsFirstLineAndTheArrowsEveryOther)
     }
 }
 
+// The list by category, as the missed questions' list: the keyboard coming
+// into it, by Tab from the page tabs or Shift+Tab from the list's options,
+// finds its first line current (the line a screen reader is told of as the
+// list gets the keyboard; that it is said is the screen reader road's to
+// hear), Down goes through every line in turn and Up back to the first.
+// Nothing looks selected.
+TEST_F(ResultsListKeys, TheCategoryListGetsTheKeyboardOnItsFirstLineAndTheArrowsEveryOther)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    const QStringList lines = results_test::texts_of(w->list_cat);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(w->list_cat->currentRow(), 0) << "the first line is current before the keyboard comes";
+    EXPECT_TRUE(w->list_cat->selectedItems().isEmpty()) << "nothing looks selected";
+
+    struct way_in {
+        const char* what;
+        QWidget* from;
+        bool back;  // Shift+Tab, else Tab
+    };
+    const way_in ways[] = {{"Tab from the page tabs", w->SSTab1->tabBar(), false},
+                           {"Shift+Tab from the list's options", w->whichq[0], true}};
+    for (const way_in& way : ways) {
+        SCOPED_TRACE(way.what);
+        world.windows.find(QStringLiteral("MDI_MAIN"))->activateWindow();
+        way.from->setFocus();
+        ASSERT_TRUE(tamsel::testing::process_events_until(
+            [&] { return tamsel::testing::keyboard_owner() == way.from; }, 5000));
+        tamsel::testing::press_key(way.back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                   way.back ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_TRUE(tamsel::testing::process_events_until(
+            [&] { return tamsel::testing::keyboard_owner() == w->list_cat; }, 5000));
+        ASSERT_EQ(w->list_cat->currentRow(), 0);
+
+        QStringList walked{w->list_cat->currentItem()->text()};
+        for (int i = 0; i < lines.size(); ++i) {
+            tamsel::testing::press_key(Qt::Key_Down);
+            if (walked.last() != w->list_cat->currentItem()->text())
+                walked << w->list_cat->currentItem()->text();
+        }
+        EXPECT_EQ(walked, lines) << "Down from the top, then once past the end";
+        for (int i = 1; i < lines.size(); ++i)
+            tamsel::testing::press_key(Qt::Key_Up);
+        EXPECT_EQ(w->list_cat->currentRow(), 0);
+        EXPECT_TRUE(w->list_cat->selectedItems().size() <= 1);
+    }
+}
+
+// A line of the questions' list shows the question as its page shows it, in
+// words: a line break and the markup around it a blank, an entity its
+// character. The line keeps its position and question number, and its
+// details still open from it.
+TEST_F(ResultsListKeys, ALineShowsTheQuestionAsTextAndStillOpensItsDetails)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    question_table[9].question_text = QStringLiteral(
+        "At the Router&gt; prompt:<br><br>Router&gt;<b>enable</b><br>  &lt;1-31&gt;  What next?<br>");
+    finalscore_window* w = end_run();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->List1->count(), 3);
+    EXPECT_EQ(w->List1->item(0)->text(),
+              QStringLiteral(" 2.) [9]  At the Router> prompt: Router>enable <1-31> What next?"));
+
+    w = results_on_option(0);
+    ASSERT_TRUE(tab_into_list(w));
+    quiz_run.current_entry = 0;
+    tamsel::testing::press_key(Qt::Key_Return);
+    EXPECT_EQ(quiz_run.current_entry, 9);
+}
+
+// The results window's groups of options, as the chooser's: the keyboard
+// comes into a group on its chosen option, whether it is the first one or
+// one the program chose, and the arrow keys choose. The list's Show Missed
+// / All / Correct Questions, and the charts' options on the Score Graphs page.
+TEST_F(ResultsListKeys, TabComesToTheChosenOptionOfEachGroupAndTheArrowsChoose)
+{
+    answered_run(tamsel::testing::reversed_ten(), tamsel::testing::three_wrong());
+    struct group_case {
+        const char* what;
+        std::array<QRadioButton*, 3> finalscore_window::*group;
+        int chosen;  // the option chosen before the keyboard comes, by the program where not the first
+        bool graphs;  // on the Score Graphs page
+    };
+    const group_case cases[] = {
+        {"the list's options on a first visit", &finalscore_window::whichq, 0, false},
+        {"the list's options on Show Correct Questions", &finalscore_window::whichq, 2, false},
+        {"the charts' options on the overall chart", &finalscore_window::Option1, 0, true},
+        {"the charts' options on the category results", &finalscore_window::Option1, 2, true},
+    };
+    for (const group_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        finalscore_window* w = end_run(false);
+        ASSERT_NE(w, nullptr);
+        world.windows.find(QStringLiteral("MDI_MAIN"))->activateWindow();
+        if (c.graphs)
+            w->SSTab1->setCurrentIndex(1);
+        const std::array<QRadioButton*, 3>& group = w->*c.group;
+        if (c.chosen != 0)
+            group[static_cast<size_t>(c.chosen)]->click();
+        const QList<QAbstractButton*> options(group.begin(), group.end());
+        EXPECT_EQ(tamsel::testing::option_group_faults(options, group[static_cast<size_t>(c.chosen)]),
+                  QStringList());
+    }
+}
+
 // Enter on a line of the list opens that line's details, as a double-click
 // does; Enter on an empty list asks for a line, as a double-click does; on
 // any other control Enter still presses Quit to Menu.
@@ -417,8 +526,8 @@ TEST_F(ResultsListKeys, EnterOnALineOpensItsDetailsAndElsewhereQuits)
     ASSERT_NE(end_run(), nullptr);
     finalscore_window* w = results_on_option(0);
     ASSERT_EQ(results_test::texts_of(w->List1),
-              QStringList({" 2.) [9]  Fixture question 9<br>second line", " 6.) [5]  Fixture question 5<br>second line",
-                           " 9.) [2]  Fixture question 2<br>second line"}));
+              QStringList({" 2.) [9]  Fixture question 9 second line", " 6.) [5]  Fixture question 5 second line",
+                           " 9.) [2]  Fixture question 2 second line"}));
     ASSERT_TRUE(tab_into_list(w));
 
     struct line_case {

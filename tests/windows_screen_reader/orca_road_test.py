@@ -185,10 +185,10 @@ TYPED_ROAD = [
 # About's details and the chooser's option boxes by their headings; then Quiz D of six questions, none
 # answered, to bank question 24 and its Diagram, whose picture is said in words; the results' list of the
 # missed questions by the keyboard, and a line's answer window by Enter.
-def unanswered_to(position):
-    """Alt+N with no answer, then Close: from question position - 1 to question position of six."""
+def unanswered_to(position, count=6):
+    """Alt+N with no answer, then Close: from question position - 1 to question position of count."""
     return [("Alt+N with no answer: the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
-            ("Enter on Close: question %d" % position, ["Return"], [r"Question +%d of 6 frame" % position])]
+            ("Enter on Close: question %d" % position, ["Return"], [r"Question +%d of %d frame" % (position, count)])]
 
 
 RESULTS_ROAD = [
@@ -253,11 +253,42 @@ RESULTS_ROAD = [
       r"^Incorrect\. Your answer was: The correct answer\(s\): [A-F]"]),
 ]
 
+# The groups of options and the results' lists on 70326: the keyboard comes into the quiz choices on the
+# chosen quiz and the arrow keys choose; Quiz B of three questions, none answered, to its results, where the
+# list by category says its line as the keyboard comes in, a line of the missed questions reads as its page
+# shows it (bank question 10 breaks its lines), and the arrow keys choose among the list's options.
+CATEGORY_LINE = r"^ *\d+% \(\d+/\d+\) \S"
+CHOICES_ROAD = [
+    ("the program starts: the welcome window and its first button", [], [r"^Start push button"]),
+    ("Enter: the Tip of the Day", ["Return"], [r"^OK push button"]),
+    ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
+    ("Shift+Tab three times, past the question count: the quiz choices on the chosen Quiz A",
+     ["shift+Tab"] * 3, [r"^Select a Quiz", r"^Quiz A\.", r"^selected radio button", Unsaid(r"^not selected")]),
+    ("Down: Quiz B, chosen", ["Down"], [r"^Quiz B\.", r"^selected radio button"]),
+    *questions(3, "B"),
+    ("Enter: the question window", ["Return"], [r"Question +1 of 3 frame", r"^Next -> push button"]),
+    *[step for position in range(2, 4) for step in unanswered_to(position, 3)],
+    ("Alt+N with no answer: the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
+    ("Enter on Close: the results window", ["Return"],
+     [r"^Practice Test Results for: .* frame", r"^Main Score Report\. Total Right: 0\. Total Questions: 3\. "]),
+    ("Tab into Results by category: its first line", ["Tab"], [r"^Results by category", CATEGORY_LINE]),
+    ("Tab to the list's options: Show Missed Questions, chosen", ["Tab"],
+     [r"^Show Missed Questions\.?", r"^selected radio button"]),
+    ("Tab into the list of the missed questions: its first line", ["Tab"], [r"^ ?1\.\) \[\d+\] "]),
+    ("Down twice: line 3, bank question 10, as its page shows it", ["Down", "Down"],
+     [r"^ ?3\.\) \[10\] +The crontab of user root holds this line: 30 2 \* \* 1-5 /usr/local/bin/backup\.sh "
+      r"When does the script run\?", Unsaid(r"<br>")]),
+    ("Shift+Tab back to the list's options: Show Missed Questions, chosen", ["shift+Tab"],
+     [r"^Show Missed Questions\.?", r"^selected radio button"]),
+    ("Down: Show All Questions, chosen", ["Down"], [r"^Show All Questions\.?", r"^selected radio button"]),
+]
+
 # Each road: the test id the program starts on, and its steps.
 ROADS = {
     "quiz": ("70123", QUIZ_ROAD),
     "typed": ("70326", TYPED_ROAD),
     "results": ("70123", RESULTS_ROAD),
+    "choices": ("70326", CHOICES_ROAD),
 }
 
 

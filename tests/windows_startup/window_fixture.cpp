@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -108,6 +109,120 @@ QWidget* keyboard_owner()
         return nullptr;
     QWidget* focus = QApplication::focusWidget();
     return focus && focus->isVisible() ? focus : nullptr;
+}
+
+namespace {
+
+QString name_of(const QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("(nothing)");
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                           : widget->objectName();
+}
+
+// The nearest control of the group's window along its Tab order from an
+// option of the group (forward or back) that Tab stops on, outside the group:
+// a control before or after the group (controls of the window may stand
+// between its options in the Tab order).
+QWidget* next_stop_outside(const QList<QAbstractButton*>& options, QWidget* from, bool forward)
+{
+    // The program's window: a child window of the frame, or a window of its own.
+    QWidget* window = from->window();
+    for (QWidget* w = from->parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            window = sub->widget();
+            break;
+        }
+    QWidget* w = from;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return nullptr;
+        const bool in_group = std::find(options.begin(), options.end(), w) != options.end();
+        if (!in_group && window->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible()
+            && w->isEnabled() && !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
+
+// The option that comes `step` places after `from` in the group, among those
+// that show and are enabled, round the group's ends.
+QAbstractButton* option_after(const QList<QAbstractButton*>& options, QAbstractButton* from, int step)
+{
+    const qsizetype count = options.size();
+    const qsizetype at = options.indexOf(from);
+    for (qsizetype n = 1; n < count; ++n) {
+        QAbstractButton* option = options[((at + step * n) % count + count) % count];
+        if (option->isVisible() && option->isEnabled())
+            return option;
+    }
+    return from;
+}
+
+}  // namespace
+
+QStringList option_group_faults(const QList<QAbstractButton*>& options, QAbstractButton* chosen)
+{
+    QStringList faults;
+    if (options.isEmpty() || !chosen || !chosen->isChecked() || !chosen->isVisible())
+        return {QStringLiteral("no chosen option on the screen")};
+    chosen->window()->activateWindow();
+    if (!process_events_until([] { return QGuiApplication::focusWindow() != nullptr; }, 5000))
+        return {QStringLiteral("the group's window does not get the keyboard")};
+    auto put_keyboard_on = [](QWidget* control) {
+        control->setFocus(Qt::OtherFocusReason);
+        return process_events_until([control] { return keyboard_owner() == control; }, 5000);
+    };
+    struct entry {
+        const char* how;
+        bool from_after;  // from the control after the group, else before it
+    };
+    const entry entries[] = {{"Shift+Tab from after the group", true}, {"Tab from before it", false}};
+    for (const entry& e : entries) {
+        QWidget* outside = next_stop_outside(options, chosen, e.from_after);
+        if (!outside || !put_keyboard_on(outside)) {
+            faults << QStringLiteral("%1: no control there to start from (%2)")
+                          .arg(QString::fromLatin1(e.how), name_of(outside));
+            continue;
+        }
+        if (e.from_after)
+            press_key(Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            press_key(Qt::Key_Tab);
+        process_events_for(5);
+        if (keyboard_owner() != chosen)
+            faults << QStringLiteral("%1 (%2): came to %3, not the chosen %4")
+                          .arg(QString::fromLatin1(e.how), name_of(outside), name_of(keyboard_owner()),
+                               name_of(chosen));
+    }
+    if (!put_keyboard_on(chosen))
+        return faults << QStringLiteral("the chosen option does not take the keyboard");
+    struct arrow {
+        Qt::Key key;
+        const char* name;
+        int step;
+    };
+    const arrow arrows[] = {{Qt::Key_Down, "Down", 1}, {Qt::Key_Up, "Up", -1}, {Qt::Key_Right, "Right", 1},
+                            {Qt::Key_Left, "Left", -1}};
+    for (const arrow& a : arrows) {
+        QAbstractButton* from = qobject_cast<QAbstractButton*>(keyboard_owner());
+        if (!from || !options.contains(from))
+            return faults << QStringLiteral("%1: the keyboard is not in the group")
+                                 .arg(QString::fromLatin1(a.name));
+        QAbstractButton* expected = option_after(options, from, a.step);
+        press_key(a.key);
+        process_events_for(5);
+        if (!expected->isChecked() || keyboard_owner() != expected) {
+            const QString state =
+                expected->isChecked() ? QStringLiteral("chosen") : QStringLiteral("not chosen");
+            faults << QStringLiteral("%1 from %2: %3 %4, the keyboard on %5")
+                          .arg(QString::fromLatin1(a.name), name_of(from), name_of(expected), state,
+                               name_of(keyboard_owner()));
+        }
+    }
+    return faults;
 }
 
 QString unreadable_text(const QLabel* label)

@@ -13,7 +13,9 @@
 #include "platform/window_registry.h"
 #include "support/test_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QList>
 #include <QLabel>
 #include <QPoint>
 #include <QString>
@@ -67,6 +69,15 @@ bool press_key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The control that has the keyboard, or nullptr: the focus control of the
 // window that has the keyboard. A control out of sight does not count.
 QWidget* keyboard_owner();
+
+// What goes wrong as the keyboard meets a group of option buttons (given in
+// the group's order) whose chosen option is `chosen`, chosen before the
+// keyboard came near: Shift+Tab from the control after the group, and then
+// Tab from the control before it, must come to `chosen`; then Down and Right
+// must choose the next option that shows (round the group's end) and Up and
+// Left the one before, each taking the keyboard there. The window of the
+// group is made the active one first. Empty when nothing goes wrong.
+QStringList option_group_faults(const QList<QAbstractButton*>& options, QAbstractButton* chosen);
 
 // Why a label's text cannot be read whole where it stands, measured in
 // pixels in the label's own font: the text, wrapped at word boundaries in
