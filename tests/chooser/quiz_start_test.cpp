@@ -81,6 +81,18 @@ protected:
         c.random_questions = false;
         return c;
     }
+
+    // A new case of a table: the shared state and a bank of 48 questions
+    // anew, and nothing left of the case before at the results flags file
+    // name, its kept-aside copies or the case's log.
+    void new_case(const QString& name)
+    {
+        reset_shared_state();
+        make_plain_bank(48);
+        const QString kept = name + QStringLiteral(".damaged");
+        for (const QString& file : {name, kept, kept + QStringLiteral("-2"), QStringLiteral("case.log")})
+            QFile::remove(folder.file(file));
+    }
 };
 
 TEST_F(QuizStart, OrderOfAnOrdinaryRun)
@@ -340,10 +352,7 @@ TEST_F(QuizStart, ARunThatReadADamagedResultsFileKeepsTheFlagsAnotherCopyWroteSi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_shared_state();
-        make_plain_bank(48);
-        QFile::remove(folder.file(name));
-        QFile::remove(folder.file(name + QStringLiteral(".damaged")));
+        new_case(name);
         folder.write(name, cut_short);
         error_log case_log(folder.file(QStringLiteral("case.log")));
         chooser_choices choices = choose(2, "2");
@@ -408,10 +417,7 @@ TEST_F(QuizStart, AFlagsFileDamagedWhileARunWaitsIsKeptAsideAtTheRunsEnd)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        reset_shared_state();
-        make_plain_bank(48);
-        for (const QString& file : {name, kept, kept + QStringLiteral("-2"), QStringLiteral("case.log")})
-            QFile::remove(folder.file(file));
+        new_case(name);
         error_log case_log(folder.file(QStringLiteral("case.log")));
         chooser_choices choices = choose(1, "1");
         start_services s{store, case_log, {}, {}, compiled_bank_finder()};
@@ -489,10 +495,7 @@ TEST_F(QuizStart, ASetAsideHeldBackWhileAnotherCopyWritesNeverMovesItsFile)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        reset_shared_state();
-        make_plain_bank(48);
-        for (const QString& file : {name, kept, kept + QStringLiteral("-2"), QStringLiteral("case.log")})
-            QFile::remove(folder.file(file));
+        new_case(name);
         folder.write(name, damaged);
         error_log case_log(folder.file(QStringLiteral("case.log")));
         chooser_choices choices = choose(1, "1");
