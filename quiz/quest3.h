@@ -77,11 +77,9 @@ public:
     // N of M." and the question as the page shows it, in one line.
     static QString page_told_by_next();
     // How long the keyboard stays on Next before Next tells of a new page
-    // (see tell_page_on_next).
-    static constexpr int kTellSettleMs = 400;
-    // How long a screen reader is given to follow the move that tells it
-    // (see tell_pending_page).
-    static constexpr int kTellReturnMs = 300;
+    // (see tell_page_on_next): a screen reader that is behind with the
+    // window just shown says the button first.
+    static constexpr int kTellSettleMs = 800;
     void redisplay_question();  // manage_tabs.redisplay_question
     void show_tab(int16 tab);   // manage_tabs.show_tab
 
@@ -208,8 +206,9 @@ private:
     tamsel::process_starter& lab_starter();
     void tell_failed_start(const tamsel::quest::launch_result& failed);
     bool gone() const;
-    // Next's description tells of the page just shown, while the keyboard is
-    // on Next; it goes as the keyboard leaves Next or the next page comes.
+    // Next tells a screen reader of the page just shown, once, while the
+    // keyboard is on Next; a page not yet told goes as the keyboard leaves
+    // Next or the next page comes.
     void tell_page_on_next();
     void stop_telling_page();
     void tell_pending_page();
@@ -229,7 +228,6 @@ private:
     QString page_to_tell_;  // what Next is to say of the page shown, once it may
     QElapsedTimer keyboard_on_next_;  // since the keyboard came to Next
     QTimer* tell_timer_ = nullptr;
-    bool moved_away_ = false;  // a screen reader was told of a move away from Next
 };
 
 }  // namespace tamsel::quiz_ui
