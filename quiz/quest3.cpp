@@ -22,7 +22,6 @@
 #include "startup/user_files.h"
 #include "startup/welcome_core.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
