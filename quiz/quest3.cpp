@@ -498,6 +498,12 @@ bool quest::gone() const
 
 // ---- Layout ----------------------------------------------------------------
 
+void quest::showEvent(QShowEvent* event)
+{
+    shown_.start();
+    ui::managed_window::showEvent(event);
+}
+
 void quest::resizeEvent(QResizeEvent* event)
 {
     ui::managed_window::resizeEvent(event);
@@ -548,7 +554,7 @@ bool quest::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             keyboard_on_next_.start();
             if (!page_to_tell_.isEmpty())
-                tell_timer_->start(kTellSettleMs);
+                tell_timer_->start(tell_wait_ms());
         } else if (event->type() == QEvent::FocusOut) {
             keyboard_on_next_.invalidate();
             // The page was told once: Next is itself again when the keyboard
@@ -679,11 +685,17 @@ void quest::tell_page_on_next()
     page_to_tell_ = page_told_by_next();
     if (!cmd_buttons[0]->hasFocus())
         return;  // told as the keyboard comes to Next
-    const qint64 since = keyboard_on_next_.isValid() ? keyboard_on_next_.elapsed() : kTellSettleMs;
-    if (since >= kTellSettleMs)
-        tell_pending_page();
+    if (const int wait = tell_wait_ms(); wait > 0)
+        tell_timer_->start(wait);
     else
-        tell_timer_->start(int(kTellSettleMs - since));
+        tell_pending_page();
+}
+
+int quest::tell_wait_ms() const
+{
+    const qint64 on_next = keyboard_on_next_.isValid() ? keyboard_on_next_.elapsed() : kTellSettleMs;
+    const qint64 shown = shown_.isValid() ? shown_.elapsed() : kTellShownMs;
+    return int(qMax<qint64>(0, qMax(kTellSettleMs - on_next, kTellShownMs - shown)));
 }
 
 void quest::tell_pending_page()

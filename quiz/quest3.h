@@ -76,10 +76,12 @@ public:
     // What Next says of the page shown, once, to a screen reader: "Question
     // N of M." and the question as the page shows it, in one line.
     static QString page_told_by_next();
-    // How long the keyboard stays on Next before Next tells of a new page
-    // (see tell_page_on_next): a screen reader that is behind with the
-    // window just shown says the button first.
+    // How long the keyboard stays on Next, and how long the window has been
+    // shown, before Next tells of a new page (see tell_page_on_next): a
+    // screen reader that is behind with the window's appearance, or with the
+    // keyboard's move to Next, says the button first.
     static constexpr int kTellSettleMs = 800;
+    static constexpr int kTellShownMs = 1500;
     void redisplay_question();  // manage_tabs.redisplay_question
     void show_tab(int16 tab);   // manage_tabs.show_tab
 
@@ -190,6 +192,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -212,6 +215,8 @@ private:
     void tell_page_on_next();
     void stop_telling_page();
     void tell_pending_page();
+    // How much longer Next waits before it tells of the page (0: none).
+    int tell_wait_ms() const;
 
     ui::app_context& context_;
     quiz_services& services_;
@@ -227,6 +232,7 @@ private:
     int status_extra_ = 0;  // height the status line takes beyond its first line
     QString page_to_tell_;  // what Next is to say of the page shown, once it may
     QElapsedTimer keyboard_on_next_;  // since the keyboard came to Next
+    QElapsedTimer shown_;             // since the window was shown
     QTimer* tell_timer_ = nullptr;
 };
 

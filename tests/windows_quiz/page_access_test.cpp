@@ -487,7 +487,9 @@ TEST_F(PageAccess, NextTellsOfEachNewPageOnce)
     };
     // Next may wait a moment after the keyboard came to it: a screen reader
     // says the button first.
-    const auto settled = [] { QTest::qWait(quiz_ui::quest::kTellSettleMs + 600); };
+    const auto settled = [] {
+        QTest::qWait(qMax(quiz_ui::quest::kTellSettleMs, quiz_ui::quest::kTellShownMs) + 600);
+    };
     keyboard_tellings told(next);
     settled();
     told.take();

@@ -276,7 +276,7 @@ TEST_F(quest_print_test, EveryWindowTheQuestionWindowOpensGivesTheKeyboardBackAn
         control->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(wait_until([&] { return keyboard_owner() == control; }, 5000)) << owner_name();
         // The page told, the keyboard settled.
-        process_events_for(quiz_ui::quest::kTellSettleMs + 200);
+        process_events_for(qMax(quiz_ui::quest::kTellSettleMs, quiz_ui::quest::kTellShownMs) + 200);
         // A screen reader hears where the keyboard is once a window in front
         // has gone; a box answered by the prompter leaves it where it was.
         told_focus() = c.in_front ? nullptr : control;
