@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +16,25 @@
 namespace tamsel::ui {
 
 namespace {
+
+telling_observer& observer()
+{
+    static telling_observer seen;
+    return seen;
+}
+
+// Someone hears of the keyboard's moves: a screen reader, or an observer.
+bool told_to_anyone()
+{
+    return QAccessible::isActive() || observer();
+}
+
+void tell(QAccessibleEvent& event)
+{
+    if (observer())
+        observer()(event);
+    QAccessible::updateAccessibility(&event);
+}
 
 // True when the sub-window is the one a screen reader should follow: the
 // area's current child window, on screen, in the active frame.
@@ -86,12 +107,69 @@ private:
     QMdiSubWindow* sub() const { return static_cast<QMdiSubWindow*>(widget()); }
 };
 
+// What a stand-in of a control says: its text and nothing else (a filler,
+// whose kind a screen reader does not say), where the control is, focused
+// while the control is. It is a child of the control's parent that is never
+// shown, so that a screen reader finds it in its parent (one it does not
+// find there it takes for gone and does not say).
+class stand_in final : public QWidget {
+    Q_OBJECT
+public:
+    stand_in(QWidget* control, const QString& text) : QWidget(control->parentWidget()), control_(control), text_(text)
+    {
+        setObjectName(QStringLiteral("stand_in"));
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    QWidget* control() const { return control_; }
+    const QString& text() const { return text_; }
+
+private:
+    QPointer<QWidget> control_;
+    QString text_;
+};
+
+class stand_in_face final : public QAccessibleObject {
+public:
+    explicit stand_in_face(stand_in* told) : QAccessibleObject(told) {}
+
+    QAccessible::Role role() const override { return QAccessible::Client; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? told()->text() : QString();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.focusable = true;
+        state.focused = told()->control() && told()->control()->hasFocus();
+        return state;
+    }
+    QRect rect() const override
+    {
+        const QWidget* control = told()->control();
+        return control ? QRect(control->mapToGlobal(QPoint(0, 0)), control->size()) : QRect();
+    }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(told()->parentWidget());
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+private:
+    stand_in* told() const { return static_cast<stand_in*>(object()); }
+};
+
 QAccessibleInterface* window_face_factory(const QString& class_name, QObject* object)
 {
     // Asked for the most derived class first: a window class with a face of
     // its own keeps it.
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (class_name == QLatin1String(stand_in::staticMetaObject.className()))
+        return new stand_in_face(static_cast<stand_in*>(object));
     if (class_name == QLatin1String(child_frame::staticMetaObject.className()))
         return new child_window_face(static_cast<QMdiSubWindow*>(object));
     if (class_name == QLatin1String(managed_window::staticMetaObject.className()))
@@ -128,7 +206,7 @@ void tell_active(QMdiSubWindow* sub)
     QAccessible::State changed;
     changed.active = true;
     QAccessibleStateChangeEvent event(sub, changed);
-    QAccessible::updateAccessibility(&event);
+    tell(event);
 }
 
 // Keeps assistive technology told of the area's active child window: the one
@@ -144,6 +222,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Hide && watched != area_->window()) {
+            seen_.removeAll(static_cast<QMdiSubWindow*>(watched));
+            watched->removeEventFilter(this);
+            return QObject::eventFilter(watched, event);
+        }
         // The frame's own activation is told by the toolkit as the event is
         // handled; its child window's comes after it.
         if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
@@ -158,7 +241,7 @@ private:
         if (QMdiSubWindow* current = area_ ? area_->currentSubWindow() : nullptr)
             if (is_active_child(current))
                 now = current;
-        if (now == told_ || !QAccessible::isActive()) {
+        if (now == told_ || !told_to_anyone()) {
             told_ = now;
             return;
         }
@@ -166,12 +249,48 @@ private:
         told_ = now;
         if (before)
             tell_active(before);
-        if (now)
-            tell_active(now);
+        if (!now)
+            return;
+        tell_active(now);
+        // A window that comes back (from a box, dialog or window in front
+        // of it) is told where its keyboard is; a window shown, the first
+        // time or again, has its keyboard told by the toolkit.
+        seen_.removeIf([](const QPointer<QMdiSubWindow>& gone) { return gone.isNull(); });
+        if (!seen_.contains(now)) {
+            seen_.append(now);
+            now->installEventFilter(this);
+            return;
+        }
+        QPointer<QMdiSubWindow> back = now;
+        QTimer::singleShot(kRetellKeyboardMs, now, [back] {
+            if (back && is_active_child(back) && told_to_anyone())
+                tell_keyboard_in(back);
+        });
+    }
+
+    // The control with the keyboard inside the window, down to the part of
+    // it that has the keyboard (an answer inside a page).
+    static void tell_keyboard_in(QMdiSubWindow* window)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !window->isAncestorOf(focus))
+            return;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(focus);
+        for (int depth = 0; face && depth < 64; ++depth) {
+            QAccessibleInterface* inner = face->focusChild();
+            if (!inner || inner == face)
+                break;
+            face = inner;
+        }
+        if (!face)
+            return;
+        QAccessibleEvent event(face, QAccessible::Focus);
+        tell(event);
     }
 
     QPointer<QMdiArea> area_;
     QPointer<QMdiSubWindow> told_;
+    QList<QPointer<QMdiSubWindow>> seen_;  // the child windows told active since they were shown
 };
 
 }  // namespace
@@ -217,14 +336,31 @@ void tell_current_line_on_focus(QAbstractItemView* list)
         new current_line_teller(list);
 }
 
+void observe_tellings(telling_observer seen)
+{
+    observer() = std::move(seen);
+}
+
 void tell_keyboard_on(QObject* where, int child)
 {
-    if (!QAccessible::isActive())
+    if (!told_to_anyone())
         return;
     QAccessibleEvent event(where, QAccessible::Focus);
     if (child >= 0)
         event.setChild(child);
-    QAccessible::updateAccessibility(&event);
+    tell(event);
+}
+
+void tell_keyboard_on_as(QWidget* control, const QString& what)
+{
+    if (!control || !control->parentWidget() || !told_to_anyone())
+        return;
+    for (stand_in* before : control->parentWidget()->findChildren<stand_in*>(Qt::FindDirectChildrenOnly))
+        if (before->control() == control || !before->control())
+            before->deleteLater();
+    tell_keyboard_on(new stand_in(control, what));
 }
 
 }  // namespace tamsel::ui
+
+#include "window_access.moc"

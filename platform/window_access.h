@@ -12,8 +12,10 @@
 // technology runs.
 
 #include <QMdiSubWindow>
+#include <functional>
 
 class QAbstractItemView;
+class QAccessibleEvent;
 class QMdiArea;
 
 namespace tamsel::ui {
@@ -39,6 +41,13 @@ void install_window_faces();
 // one, from now on for as long as the area stands.
 void follow_active_child(QMdiArea* area);
 
+// Whoever is to see what assistive technology is told of the keyboard
+// (tests, on a platform without a screen reader): once set, the tellings
+// below are made and shown to it whether a screen reader runs or not.
+// An empty one stops that.
+using telling_observer = std::function<void(QAccessibleEvent& told)>;
+void observe_tellings(telling_observer observer);
+
 // Tells assistive technology, and it alone, that the keyboard went to where
 // (to its line child, for a list): a screen reader says it then, with its
 // description. The keyboard stays where it is.
@@ -49,5 +58,21 @@ void tell_keyboard_on(QObject* where, int child = -1);
 // list alone, not of a line it makes current without a word or had before.
 // Told once the list has been, only while the keyboard is still there.
 void tell_current_line_on_focus(QAbstractItemView* list);
+
+// Tells assistive technology, and it alone, that the keyboard went to a
+// stand-in of `control` that says `what`: a screen reader says `what`, and
+// nothing of the control, once. Each call makes a new stand-in (the one
+// before goes), so that a reader, which passes over a move to where it
+// believes it already is, never takes the next one for that. The keyboard
+// stays on the control; the stand-in counts as focused only while the
+// control is. Nothing is told while no assistive technology runs.
+void tell_keyboard_on_as(QWidget* control, const QString& what);
+
+// How long after a child window became the active one again (back from a
+// box, dialog or window in front of it) assistive technology is told again
+// where the keyboard is in it: the toolkit puts the keyboard back a moment
+// after the activation, and a screen reader may have taken the window, not
+// the control, for the keyboard's place.
+inline constexpr int kRetellKeyboardMs = 150;
 
 }  // namespace tamsel::ui

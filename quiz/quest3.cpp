@@ -22,7 +22,6 @@
 #include "startup/user_files.h"
 #include "startup/welcome_core.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -499,6 +498,12 @@ bool quest::gone() const
 
 // ---- Layout ----------------------------------------------------------------
 
+void quest::showEvent(QShowEvent* event)
+{
+    shown_.start();
+    ui::managed_window::showEvent(event);
+}
+
 void quest::resizeEvent(QResizeEvent* event)
 {
     ui::managed_window::resizeEvent(event);
@@ -548,14 +553,18 @@ bool quest::eventFilter(QObject* watched, QEvent* event)
     if (watched == cmd_buttons[0] && cmd_buttons[0]) {
         if (event->type() == QEvent::FocusIn) {
             keyboard_on_next_.start();
-            moved_away_ = false;
             if (!page_to_tell_.isEmpty())
-                tell_timer_->start(kTellSettleMs);
+                tell_timer_->start(tell_wait_ms());
         } else if (event->type() == QEvent::FocusOut) {
-            // The page was told once: Next is itself again when the
-            // keyboard comes back to it.
             keyboard_on_next_.invalidate();
+            // The page was told once: Next is itself again when the keyboard
+            // comes back to it. A page not yet told when a box or window
+            // came in front (a retake's Tip of the Day) is told as the
+            // keyboard comes back.
+            const bool in_front = static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+            QString untold = in_front ? page_to_tell_ : QString();
             stop_telling_page();
+            page_to_tell_ = std::move(untold);
         }
     }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && WebBrowser1) {
@@ -667,22 +676,26 @@ QString quest::page_told_by_next()
 void quest::tell_page_on_next()
 {
     // A page that opens behind the button with the keyboard is not said by
-    // a screen reader. Next is described by the page, once it has shown,
-    // and assistive technology is told that the keyboard came to Next: a
-    // screen reader says the control with the keyboard and its description.
-    // (A changed description alone reaches it without the text: the
-    // toolkit's bridge sends the object, which the reader cannot say.) The
-    // keyboard may have only just come to Next (Back, the answer window's
-    // Close): the reader says the button first, with whatever describes it
-    // by then, so the page is told a moment later and not twice.
+    // a screen reader. Once it has shown, Next tells of it (see
+    // tell_pending_page). (A changed description or name alone reaches a
+    // reader without the text: the toolkit's bridge sends the object, which
+    // the reader cannot say.) The keyboard may have only just come to Next
+    // (a window shown, Back, the answer window's Close): the reader says the
+    // button first, so the page is told a moment later, after it.
     page_to_tell_ = page_told_by_next();
     if (!cmd_buttons[0]->hasFocus())
         return;  // told as the keyboard comes to Next
-    const qint64 since = keyboard_on_next_.isValid() ? keyboard_on_next_.elapsed() : kTellSettleMs;
-    if (since >= kTellSettleMs)
-        tell_pending_page();
+    if (const int wait = tell_wait_ms(); wait > 0)
+        tell_timer_->start(wait);
     else
-        tell_timer_->start(int(kTellSettleMs - since));
+        tell_pending_page();
+}
+
+int quest::tell_wait_ms() const
+{
+    const qint64 on_next = keyboard_on_next_.isValid() ? keyboard_on_next_.elapsed() : kTellSettleMs;
+    const qint64 shown = shown_.isValid() ? shown_.elapsed() : kTellShownMs;
+    return int(qMax<qint64>(0, qMax(kTellSettleMs - on_next, kTellShownMs - shown)));
 }
 
 void quest::tell_pending_page()
@@ -690,38 +703,18 @@ void quest::tell_pending_page()
     QPushButton* next = cmd_buttons[0];
     if (page_to_tell_.isEmpty() || !next->hasFocus())
         return;
-    if (!QAccessible::isActive()) {
-        next->setAccessibleDescription(std::exchange(page_to_tell_, {}));
-        return;
-    }
-    // The keyboard stays where it is: assistive technology alone hears of a
-    // move away from Next, to the window's pane, which has no name, and a
-    // moment later back to Next, described by the page by then (a reader
-    // passes over a move that a newer one has already overtaken, and says
-    // a description that came before the button was said with the button).
-    if (!moved_away_) {
-        ui::tell_keyboard_on(this);
-        moved_away_ = true;
-        tell_timer_->start(kTellReturnMs);
-        return;
-    }
-    moved_away_ = false;
-    next->setAccessibleDescription(std::exchange(page_to_tell_, {}));
-    ui::tell_keyboard_on(next);
+    // Assistive technology alone hears of a move of the keyboard to a
+    // stand-in of Next that says the page, once, and not the button again.
+    // The keyboard stays on Next. (One move, to an object the reader has
+    // never been on: a reader behind with its events passes over a move
+    // that a newer one overtook, and over one to where it already is.)
+    ui::tell_keyboard_on_as(next, std::exchange(page_to_tell_, {}));
 }
 
 void quest::stop_telling_page()
 {
     tell_timer_->stop();
     page_to_tell_.clear();
-    QPushButton* next = cmd_buttons[0];
-    if (moved_away_) {
-        moved_away_ = false;
-        if (next->hasFocus())
-            ui::tell_keyboard_on(next);
-    }
-    if (!next->accessibleDescription().isEmpty())
-        next->setAccessibleDescription({});
 }
 
 void quest::cmd_buttons_Click(int index)
@@ -1295,6 +1288,10 @@ void quest::menu_about_Click()
         return;
     QPointer<quest> self(this);
     ui::window_registry& windows = context_.windows;
+    // The keyboard comes back to where it was (hiding the window takes it
+    // away from its control).
+    QWidget* keyboard = QApplication::focusWidget();
+    const QPointer<QWidget> had = keyboard && isAncestorOf(keyboard) ? keyboard : focusWidget();
     record_size();
     windows.hide(kWindow);
     windows.unload(QStringLiteral("About1"));
@@ -1309,6 +1306,8 @@ void quest::menu_about_Click()
     if (ended == ui::window_registry::wait_end::window_gone || !self || gone())
         return;
     windows.show(kWindow);
+    if (had && isAncestorOf(had))
+        ui::focus_in_window(this, had);
 }
 
 // ---- Routines nothing calls --------------------------------------------------

@@ -76,12 +76,12 @@ public:
     // What Next says of the page shown, once, to a screen reader: "Question
     // N of M." and the question as the page shows it, in one line.
     static QString page_told_by_next();
-    // How long the keyboard stays on Next before Next tells of a new page
-    // (see tell_page_on_next).
-    static constexpr int kTellSettleMs = 400;
-    // How long a screen reader is given to follow the move that tells it
-    // (see tell_pending_page).
-    static constexpr int kTellReturnMs = 300;
+    // How long the keyboard stays on Next, and how long the window has been
+    // shown, before Next tells of a new page (see tell_page_on_next): a
+    // screen reader that is behind with the window's appearance, or with the
+    // keyboard's move to Next, says the button first.
+    static constexpr int kTellSettleMs = 800;
+    static constexpr int kTellShownMs = 1500;
     void redisplay_question();  // manage_tabs.redisplay_question
     void show_tab(int16 tab);   // manage_tabs.show_tab
 
@@ -192,6 +192,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -208,11 +209,14 @@ private:
     tamsel::process_starter& lab_starter();
     void tell_failed_start(const tamsel::quest::launch_result& failed);
     bool gone() const;
-    // Next's description tells of the page just shown, while the keyboard is
-    // on Next; it goes as the keyboard leaves Next or the next page comes.
+    // Next tells a screen reader of the page just shown, once, while the
+    // keyboard is on Next; a page not yet told goes as the keyboard leaves
+    // Next or the next page comes.
     void tell_page_on_next();
     void stop_telling_page();
     void tell_pending_page();
+    // How much longer Next waits before it tells of the page (0: none).
+    int tell_wait_ms() const;
 
     ui::app_context& context_;
     quiz_services& services_;
@@ -228,8 +232,8 @@ private:
     int status_extra_ = 0;  // height the status line takes beyond its first line
     QString page_to_tell_;  // what Next is to say of the page shown, once it may
     QElapsedTimer keyboard_on_next_;  // since the keyboard came to Next
+    QElapsedTimer shown_;             // since the window was shown
     QTimer* tell_timer_ = nullptr;
-    bool moved_away_ = false;  // a screen reader was told of a move away from Next
 };
 
 }  // namespace tamsel::quiz_ui

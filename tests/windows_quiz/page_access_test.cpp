@@ -7,6 +7,7 @@
 // only tests that start it themselves.
 
 #include "quest_window_fixture.h"
+#include "platform/window_access.h"
 #include "quiz/page_engine.h"
 #include "windows_startup/window_fixture.h"
 
@@ -106,29 +107,30 @@ QAccessibleInterface* shown_node(QObject* below, QAccessible::Role role, const Q
     return nullptr;
 }
 
-// The descriptions a control was given while the test watched (empty ones
-// left out), each time it took a new one. The offscreen platform has no
-// accessibility bridge to tell of changes: the description is looked at
-// every few milliseconds, and the window sets one at most once a page.
-class description_changes {
+// What the program told assistive technology of the keyboard while the test
+// watched: "Next" where it told that the keyboard is on Next, the text of a
+// stand-in where it told that the keyboard came to one, which says a page.
+class keyboard_tellings {
 public:
-    explicit description_changes(QWidget* control) : control_(control), last_(control->accessibleDescription())
+    explicit keyboard_tellings(QWidget* next) : next_(next)
     {
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            const QString now = control_ ? control_->accessibleDescription() : QString();
-            if (now != last_ && !now.isEmpty())
-                told_ << now;
-            last_ = now;
+        ui::observe_tellings([this](QAccessibleEvent& event) {
+            if (event.type() != QAccessible::Focus)
+                return;
+            QAccessibleInterface* face = event.accessibleInterface();
+            QObject* where = face ? face->object() : event.object();
+            if (where && where == next_)
+                told_ << QStringLiteral("Next");
+            else if (where && face && where->objectName() == u"stand_in")
+                told_ << face->text(QAccessible::Name);
         });
-        timer_.start(2);
     }
+    ~keyboard_tellings() { ui::observe_tellings({}); }
     QStringList take() { return std::exchange(told_, {}); }
 
 private:
-    QPointer<QWidget> control_;
-    QString last_;
+    QPointer<QWidget> next_;
     QStringList told_;
-    QTimer timer_;
 };
 
 class PageAccess : public tamsel::testing::quest_window_test {
@@ -470,8 +472,10 @@ TEST_F(PageAccess, TheTypedAnswerBoxIsInAGroupNamedByTheQuestion)
 
 // The page that Next, Back or the answer window's Close opens comes behind
 // the button with the keyboard, where a screen reader says nothing of it:
-// Next is described by the new page, once, while the keyboard stays on it,
-// and no more once the keyboard has left it.
+// assistive technology is told that the keyboard came to a stand-in of Next
+// that says the new page, once, while the keyboard stays on Next, after the
+// keyboard's move to Next and without telling of Next again; and not once
+// the keyboard has left Next.
 TEST_F(PageAccess, NextTellsOfEachNewPageOnce)
 {
     ASSERT_TRUE(screen_reader_reads());
@@ -483,11 +487,13 @@ TEST_F(PageAccess, NextTellsOfEachNewPageOnce)
     };
     // Next may wait a moment after the keyboard came to it: a screen reader
     // says the button first.
-    const auto settled = [] { QTest::qWait(1000); };
-    ASSERT_TRUE(wait_until([&] { return next->accessibleDescription() == page_told(1, 1); }, 5000))
-        << next->accessibleDescription().toStdString();
+    const auto settled = [] {
+        QTest::qWait(qMax(quiz_ui::quest::kTellSettleMs, quiz_ui::quest::kTellShownMs) + 600);
+    };
+    keyboard_tellings told(next);
+    settled();
+    told.take();
 
-    description_changes told(next);
     // A right answer: no answer window, the keyboard stays on Next.
     check_radio(2);
     ASSERT_TRUE(press_key(Qt::Key_N, Qt::AltModifier));
@@ -500,11 +506,9 @@ TEST_F(PageAccess, NextTellsOfEachNewPageOnce)
     for (int tab = 0; tab < 8 && !keyboard_in_page(); ++tab)
         ASSERT_TRUE(press_key(Qt::Key_Tab));
     ASSERT_TRUE(keyboard_in_page());
-    EXPECT_EQ(next->accessibleDescription(), QString());
     next->setFocus(Qt::BacktabFocusReason);
     ASSERT_TRUE(wait_until([&] { return keyboard_owner() == next; }, 5000));
     settled();
-    EXPECT_EQ(next->accessibleDescription(), QString());
     EXPECT_EQ(told.take(), QStringList());
 
     // Back: the keyboard comes to Next with the page before.
@@ -529,7 +533,10 @@ TEST_F(PageAccess, NextTellsOfEachNewPageOnce)
     next->click();
     ASSERT_TRUE(wait_for_page(3));
     settled();
-    EXPECT_EQ(told.take(), QStringList{page_told(3, 2)});
+    // Next, back in front, may be told first; the page comes after it.
+    const QStringList after_close = told.take();
+    EXPECT_EQ(after_close.count(page_told(3, 2)), 1) << after_close.join(u'|').toStdString();
+    EXPECT_TRUE(after_close.endsWith(page_told(3, 2))) << after_close.join(u'|').toStdString();
     EXPECT_EQ(keyboard_owner(), next);
 }
 

@@ -283,12 +283,38 @@ CHOICES_ROAD = [
     ("Down: Show All Questions, chosen", ["Down"], [r"^Show All Questions\.?", r"^selected radio button"]),
 ]
 
+# Quiz A of 70227, both questions left unanswered, and its retake of the missed ones: the retake's first
+# page is told as the first page after Start is, once the Tip of the Day in front of it has closed. The
+# keyboard comes back to Next from the print dialog and from About, and Orca says so.
+RETAKE_ROAD = [
+    ("the program starts: the welcome window and its first button", [], [r"^Start push button"]),
+    ("Enter: the Tip of the Day", ["Return"], [r"^OK push button"]),
+    ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
+    ("Alt+A: Quiz A", ["alt+a"], [r"^Quiz A\.", r"^selected radio button"]),
+    *questions(2, "A"),
+    ("Enter: the question window", ["Return"], [r"Question +1 of 2 frame", r"^Next -> push button"]),
+    *unanswered_to(2, 2),
+    ("Alt+N with no answer: the answer window", ["alt+n"], [r"^The Answer frame", r"^Close push button"]),
+    ("Enter on Close: the results window", ["Return"], [r"^Practice Test Results for: .* frame"]),
+    ("Tab four times: Retake Quiz Using Incorrect Answers", ["Tab"] * 4,
+     [r"^Retake Quiz Using Incorrect Answers push button"]),
+    ("Enter: the retake's first question, the Tip of the Day in front of it", ["Return"],
+     [r"Tip of the Day dialog", r"^OK push button"]),
+    ("Escape: the retake's first page told", ["Escape"],
+     [r"Question +1 of 2 frame", r"^Next -> push button", once(r"^Question 1 of 2\. 1\.\) \S")]),
+    ("Alt+I, P: File > Print Question, the print dialog", ["alt+i", "p"], [r"^(Print dialog|Printer panel)"]),
+    ("Escape: the keyboard back on Next", ["Escape"], [r"^Next -> push button"]),
+    ("Alt+H, A: Help > About, the keyboard on Close", ["alt+h", "a"], [r"^About frame", r"^Close push button"]),
+    ("Enter on Close: the keyboard back on Next", ["Return"], [r"^Next -> push button"]),
+]
+
 # Each road: the test id the program starts on, and its steps.
 ROADS = {
     "quiz": ("70123", QUIZ_ROAD),
     "typed": ("70326", TYPED_ROAD),
     "results": ("70123", RESULTS_ROAD),
     "choices": ("70326", CHOICES_ROAD),
+    "retake": ("70227", RETAKE_ROAD),
 }
 
 
