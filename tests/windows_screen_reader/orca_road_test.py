@@ -57,6 +57,14 @@ def questions(count, quiz):
             ("Shift+Tab back to Quiz " + quiz, ["shift+Tab"], [r"^Quiz %s\." % quiz, r"^selected radio button"])]
 
 
+# From the program's start, by its first button and the Tip of the Day, to the test chooser.
+TO_THE_CHOOSER = [
+    ("the program starts: the welcome window and its first button", [], [r"^Start push button"]),
+    ("Enter: the Tip of the Day", ["Return"], [r"^OK push button"]),
+    ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
+]
+
+
 QUIZ_ROAD = [
     ("the program starts: the welcome window and its first button", [],
      [r"Practice Test for: ZENK - HP-UX Test #1 frame", r"^Start push button"]),
@@ -162,9 +170,7 @@ def answer_typed_question(heard):
 # the box, then each page that Next, Back and the answer window's Close open, while the keyboard
 # stays on the button.
 TYPED_ROAD = [
-    ("the program starts: the welcome window and its first button", [], [r"^Start push button"]),
-    ("Enter: the Tip of the Day", ["Return"], [r"^OK push button"]),
-    ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
+    *TO_THE_CHOOSER,
     ("Alt+B: Quiz B", ["alt+b"], [r"^Quiz B\.", r"^selected radio button"]),
     *questions(3, "B"),
     ("Enter: the question window", ["Return"], [r"Question +1 of 3 frame", r"^Next -> push button"]),
@@ -259,9 +265,7 @@ RESULTS_ROAD = [
 # shows it (bank question 10 breaks its lines), and the arrow keys choose among the list's options.
 CATEGORY_LINE = r"^ *\d+% \(\d+/\d+\) \S"
 CHOICES_ROAD = [
-    ("the program starts: the welcome window and its first button", [], [r"^Start push button"]),
-    ("Enter: the Tip of the Day", ["Return"], [r"^OK push button"]),
-    ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
+    *TO_THE_CHOOSER,
     ("Shift+Tab three times, past the question count: the quiz choices on the chosen Quiz A",
      ["shift+Tab"] * 3, [r"^Select a Quiz", r"^Quiz A\.", r"^selected radio button", Unsaid(r"^not selected")]),
     ("Down: Quiz B, chosen", ["Down"], [r"^Quiz B\.", r"^selected radio button"]),
@@ -287,9 +291,7 @@ CHOICES_ROAD = [
 # page is told as the first page after Start is, once the Tip of the Day in front of it has closed. The
 # keyboard comes back to Next from the print dialog and from About, and Orca says so.
 RETAKE_ROAD = [
-    ("the program starts: the welcome window and its first button", [], [r"^Start push button"]),
-    ("Enter: the Tip of the Day", ["Return"], [r"^OK push button"]),
-    ("Escape: the test chooser", ["Escape"], [r"^Start the QUIZ frame", r"^Start Quiz -A- push button"]),
+    *TO_THE_CHOOSER,
     ("Alt+A: Quiz A", ["alt+a"], [r"^Quiz A\.", r"^selected radio button"]),
     *questions(2, "A"),
     ("Enter: the question window", ["Return"], [r"Question +1 of 2 frame", r"^Next -> push button"]),
