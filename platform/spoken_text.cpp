@@ -56,22 +56,25 @@ std::optional<char32_t> entity_character(QStringView name)
 
 }  // namespace
 
-QString text_of_markup(const QString& markup)
+QString lines_of_markup(const QString& markup)
 {
     QString text;
     text.reserve(markup.size());
-    bool blank = false;  // a blank is due before the next character shown
+    // What is due before the next character shown: nothing, a blank, or a
+    // line end (which takes the place of any blank beside it).
+    enum class gap { none, blank, line } due = gap::none;
     auto show = [&](QStringView shown) {
-        if (blank && !text.isEmpty())
-            text += u' ';
-        blank = false;
+        if (due != gap::none && !text.isEmpty())
+            text += due == gap::line ? u'\n' : u' ';
+        due = gap::none;
         text += shown;
     };
     const qsizetype size = markup.size();
     for (qsizetype i = 0; i < size;) {
         const QChar c = markup.at(i);
         if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
-            blank = true;
+            if (due == gap::none)
+                due = gap::blank;
             ++i;
             continue;
         }
@@ -84,7 +87,7 @@ QString text_of_markup(const QString& markup)
                 while (name_end < end && markup.at(name_end).isLetterOrNumber())
                     ++name_end;
                 if (breaks_line(QStringView(markup).mid(name_start, name_end - name_start)))
-                    blank = true;
+                    due = gap::line;
                 i = end + 1;
                 continue;
             }
@@ -104,6 +107,11 @@ QString text_of_markup(const QString& markup)
         ++i;
     }
     return text;
+}
+
+QString text_of_markup(const QString& markup)
+{
+    return lines_of_markup(markup).replace(u'\n', u' ');
 }
 
 QString as_spoken(const QString& shown)

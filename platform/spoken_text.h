@@ -22,4 +22,8 @@ QString as_spoken(const QString& shown);
 // opens no tag, an "&" that starts no known entity.
 QString text_of_markup(const QString& markup);
 
+// The same, with a line end in place of the blank where a tag breaks the
+// line or the block: the lines the page shows (for as_spoken).
+QString lines_of_markup(const QString& markup);
+
 }  // namespace tamsel::ui

@@ -34,7 +34,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <utility>
 
@@ -663,14 +662,10 @@ void quest::show_quest()
 
 QString quest::page_told_by_next()
 {
-    const QString question = QTextDocumentFragment::fromHtml(
-                                 QString::number(quiz_run.current_position) + QStringLiteral(".) ")
-                                 + current_question.question_text)
-                                 .toPlainText();
-    return ui::as_spoken(QStringLiteral("Question %1 of %2\n")
+    return ui::as_spoken(QStringLiteral("Question %1 of %2\n%1.) ")
                              .arg(quiz_run.current_position)
                              .arg(quiz_run.questions_to_ask)
-                         + question);
+                         + ui::lines_of_markup(current_question.question_text));
 }
 
 void quest::tell_page_on_next()

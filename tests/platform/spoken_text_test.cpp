@@ -5,6 +5,7 @@
 namespace {
 
 using tamsel::ui::as_spoken;
+using tamsel::ui::lines_of_markup;
 using tamsel::ui::text_of_markup;
 
 // A window's text, line by line, becomes sentences: a line that ends
@@ -76,6 +77,26 @@ TEST(SpokenText, MarkupBecomesTheTextThePageShows)
     };
     for (const markup_case& c : cases)
         EXPECT_EQ(text_of_markup(QString::fromUtf8(c.markup)), QString::fromUtf8(c.text)) << c.markup;
+}
+
+// The lines of markup, as a screen reader says them a sentence each: a line
+// end where a tag breaks the line, one for a run of them and of the blanks
+// beside them, none at either end; blanks and line ends of the source one
+// blank.
+TEST(SpokenText, MarkupBecomesTheLinesThePageShows)
+{
+    struct markup_case {
+        const char* markup;
+        const char* lines;
+    };
+    const markup_case cases[] = {
+        {"holds this line:<br>30 2 * * 1-5 /usr/local/bin/backup.sh<br>When does the script run?",
+         "holds this line:\n30 2 * * 1-5 /usr/local/bin/backup.sh\nWhen does the script run?"},
+        {"below: <br><br> --- Dialog ---<br>\r\n<p>Would you", "below:\n--- Dialog ---\nWould you"},
+        {"<br>Router&gt;enable\r\n  Router#<br>", "Router>enable Router#"},
+    };
+    for (const markup_case& c : cases)
+        EXPECT_EQ(lines_of_markup(QString::fromUtf8(c.markup)), QString::fromUtf8(c.lines)) << c.markup;
 }
 
 }  // namespace
